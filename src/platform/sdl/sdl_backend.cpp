@@ -11,9 +11,11 @@
 #include <array>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -257,7 +259,16 @@ bool KeyIsDown(int virtualKey) {
     return S.keys[static_cast<size_t>(virtualKey)];
 }
 
-DWORD Milliseconds() { return SDL_GetTicks(); }
+// The system's monotonic clock, which counts from boot and not from program start: the random
+// generator is seeded from it, so every start gets a different layout. Cut to 32 bits, it wraps
+// like a 32-bit millisecond counter; the game only ever compares differences.
+DWORD Milliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t milliseconds =
+        static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<DWORD>(milliseconds);
+}
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
     const std::string message = ExpandTabs(Cp1252ToUtf8(text));  // no tab stops in SDL's box

@@ -1,0 +1,178 @@
+// Shared set-up of the game-rule tests: a headless display, an empty level (no picture, so
+// claimed ground shows the plain fallback colour), small playfields drawn from text, the game's
+// invariants, and the six effects as constant levels so that a test hears which one played.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/effects.h"
+#include "audio/audio_test_support.h"
+#include "display/display.h"
+#include "game/capture.h"
+#include "game/monsters.h"
+#include "game/player.h"
+#include "game/playfield.h"
+#include "game/score.h"
+#include "platform/headless.h"
+#include "platform/headless_audio.h"
+#include "platform/win_api.h"
+#include "support/temp_folder.h"
+
+namespace game_test {
+
+// Map characters: '.' open, '#' line, 'T' trail, 'B' bouncer, 'S' snake, 'c' claimed ground
+// showing the background; a space leaves the pixel as it is (and is not compared).
+inline uint16_t CodeFor(char c, int32_t x, int32_t y) {
+    switch (c) {
+    case '.': return OpenCode;
+    case '#': return LineCode;
+    case 'T': return TrailCode;
+    case 'B': return BouncerCode;
+    case 'S': return SnakeCode;
+    default: return BackgroundCopy[y * ScreenWidth + x];
+    }
+}
+
+inline int32_t CountClaimed(Surface* surface) {
+    int32_t count = 0;
+    const uint16_t* pixels = surface->Pixels();
+    const int stride = surface->Pitch() / 2;
+    for (int32_t y = 0; y < ScreenHeight; ++y)
+        for (int32_t x = 0; x < ScreenWidth; ++x) count += IsClaimedValue(pixels[y * stride + x]);
+    return count;
+}
+
+// The levels of the effects as the mix renders them.
+enum : int16_t {
+    FilledLevel = 300,
+    DeathLevel = 500,
+    ExtraLifeLevel = 600,
+};
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Headless::Reset();
+        HeadlessAudio::Reset();
+        ASSERT_EQ(InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL), 1);
+        const int16_t levels[EffectCount] = {100, 200,        FilledLevel,
+                                             400, DeathLevel, ExtraLifeLevel};
+        const char* names[EffectCount] = {"CLICK.WAV", "MONSTER.WAV", "GEFUELLT.WAV",
+                                          "LOS.WAV",   "TOT.WAV",     "LEBEN.WAV"};
+        for (int i = 0; i < EffectCount; ++i)
+            audio_test::WriteFile(names[i], audio_test::LevelWave(levels[i], 500));
+        EffectsOff = 0;
+        LoadEffects();
+        DirtyRects = new DirtyList{};
+        Score = 0;
+        Lives = 3;
+        LevelIndex = 0;
+        FrameCount = 0;
+        GameOver = false;
+        FastGraphics = 0;
+        BouncerCount = SnakeCount = DrifterCount = 0;
+        SetUpLevel();
+        ResetPlayer();
+    }
+    void TearDown() override {
+        ReleaseLevel();
+        delete DirtyRects;
+        DirtyRects = nullptr;
+        ReleaseEffects();
+        ShutDownDisplay();
+        BouncerCount = SnakeCount = DrifterCount = 0;
+        FastGraphics = 0;
+        GreenBits = 6;
+        std::memset(SpriteTile, 0, sizeof SpriteTile);
+    }
+
+    // Draws rows of map characters with their top-left at (x0, y0) on both state surfaces, and
+    // counts the claimed pixels anew.
+    static void Draw(int32_t x0, int32_t y0, const std::vector<std::string>& rows) {
+        for (size_t j = 0; j < rows.size(); ++j)
+            for (size_t i = 0; i < rows[j].size(); ++i) {
+                if (rows[j][i] == ' ') continue;
+                const int32_t x = x0 + static_cast<int32_t>(i), y = y0 + static_cast<int32_t>(j);
+                const uint16_t value = CodeFor(rows[j][i], x, y);
+                FillSurfaceRect(PlayfieldSurface, x, y, x + 1, y + 1, value);
+                FillSurfaceRect(BackupSurface, x, y, x + 1, y + 1, value);
+            }
+        ClaimedPixels = CountClaimed(PlayfieldSurface);
+    }
+    static void Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, uint16_t value) {
+        FillSurfaceRect(PlayfieldSurface, left, top, right, bottom, value);
+        FillSurfaceRect(BackupSurface, left, top, right, bottom, value);
+        ClaimedPixels = CountClaimed(PlayfieldSurface);
+    }
+    // The playfield as map characters ('?' for anything else).
+    static std::vector<std::string> Map(int32_t x0, int32_t y0, int32_t width, int32_t height) {
+        std::vector<std::string> rows;
+        for (int32_t y = y0; y < y0 + height; ++y) {
+            std::string row;
+            for (int32_t x = x0; x < x0 + width; ++x) {
+                const uint16_t v = ReadPixel(PlayfieldSurface, x, y);
+                char c = '?';
+                for (char k : std::string(".#TBSc"))
+                    if (v == CodeFor(k, x, y)) {
+                        c = k;
+                        break;
+                    }
+                row += c;
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static uint16_t At(int32_t x, int32_t y) { return ReadPixel(PlayfieldSurface, x, y); }
+
+    // What holds outside a capture fill, whatever the rules did.
+    static ::testing::AssertionResult InvariantsHold() {
+        const int stride = PlayfieldSurface->Pitch() / 2;
+        const uint16_t* field = PlayfieldSurface->Pixels();
+        const uint16_t* backup = BackupSurface->Pixels();
+        for (int32_t y = 0; y < ScreenHeight; ++y)
+            for (int32_t x = 0; x < ScreenWidth; ++x) {
+                const uint16_t v = field[y * stride + x];
+                if (v != backup[y * stride + x])
+                    return ::testing::AssertionFailure() << "copy differs at " << x << "," << y;
+                const bool border = x < 2 || y < 2 || x >= ScreenWidth - 2 || y >= ScreenHeight - 2;
+                if (border && v != LineCode)
+                    return ::testing::AssertionFailure() << "border broken at " << x << "," << y;
+                const bool code = v == OpenCode || v == LineCode || v == TrailCode ||
+                                  v == SnakeCode || v == BouncerCode;
+                if (!code && v != BackgroundCopy[y * ScreenWidth + x])
+                    return ::testing::AssertionFailure()
+                           << "claimed pixel " << x << "," << y << " shows " << v;
+            }
+        const int32_t claimed = CountClaimed(PlayfieldSurface);
+        if (claimed != ClaimedPixels)
+            return ::testing::AssertionFailure()
+                   << "ClaimedPixels " << ClaimedPixels << ", field " << claimed;
+        return ::testing::AssertionSuccess();
+    }
+
+    static void Keys(std::initializer_list<int> down) {
+        for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) Headless::SetKeyDown(key, false);
+        for (int key : down) Headless::SetKeyDown(key, true);
+    }
+    // Steps the player with the keys held.
+    static void Steps(int count, std::initializer_list<int> down) {
+        Keys(down);
+        for (int i = 0; i < count; ++i) PlayerStep();
+        Keys({});
+    }
+    // The effect heard next (sum of levels; 0 when silent).
+    static int16_t Heard() {
+        const std::vector<int16_t> mix =
+            HeadlessAudio::Render(600);  // longer than an effect: each call hears a fresh start
+        return mix.empty() ? 0 : mix[0];
+    }
+
+    TempFolder folder_{"game"};
+};
+
+}  // namespace game_test
