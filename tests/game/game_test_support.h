@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,26 +130,32 @@ protected:
     }
     static uint16_t At(int32_t x, int32_t y) { return ReadPixel(PlayfieldSurface, x, y); }
 
-    // What holds outside a capture fill, whatever the rules did.
+    // What holds outside a capture fill, whatever the rules did. One pass over both surfaces.
     static ::testing::AssertionResult InvariantsHold() {
         const int stride = PlayfieldSurface->Pitch() / 2;
         const uint16_t* field = PlayfieldSurface->Pixels();
         const uint16_t* backup = BackupSurface->Pixels();
-        for (int32_t y = 0; y < ScreenHeight; ++y)
-            for (int32_t x = 0; x < ScreenWidth; ++x) {
-                const uint16_t v = field[y * stride + x];
-                if (v != backup[y * stride + x])
+        const int32_t width = ScreenWidth, height = ScreenHeight;
+        int32_t claimed = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            const uint16_t* row = field + y * stride;
+            const uint16_t* copy = backup + y * stride;
+            const uint16_t* background = BackgroundCopy + y * width;
+            const bool borderRow = y < 2 || y >= height - 2;
+            for (int32_t x = 0; x < width; ++x) {
+                const uint16_t v = row[x];
+                if (v != copy[x])
                     return ::testing::AssertionFailure() << "copy differs at " << x << "," << y;
-                const bool border = x < 2 || y < 2 || x >= ScreenWidth - 2 || y >= ScreenHeight - 2;
-                if (border && v != LineCode)
+                if ((borderRow || x < 2 || x >= width - 2) && v != LineCode)
                     return ::testing::AssertionFailure() << "border broken at " << x << "," << y;
-                const bool code = v == OpenCode || v == LineCode || v == TrailCode ||
-                                  v == SnakeCode || v == BouncerCode;
-                if (!code && v != BackgroundCopy[y * ScreenWidth + x])
+                const bool unclaimed =
+                    v == OpenCode || v == TrailCode || v == SnakeCode || v == BouncerCode;
+                claimed += !unclaimed;
+                if (!unclaimed && v != LineCode && v != background[x])
                     return ::testing::AssertionFailure()
                            << "claimed pixel " << x << "," << y << " shows " << v;
             }
-        const int32_t claimed = CountClaimed(PlayfieldSurface);
+        }
         if (claimed != ClaimedPixels)
             return ::testing::AssertionFailure()
                    << "ClaimedPixels " << ClaimedPixels << ", field " << claimed;
@@ -173,6 +180,62 @@ protected:
     }
 
     TempFolder folder_{"game"};
+};
+
+// Wanders along claimed ground; once out in the open it goes on, turns, and heads back the way
+// it came out, which closes the trail unless a monster gets there first.
+class ExcursionPlayer {
+public:
+    explicit ExcursionPlayer(uint32_t seed) : random_(seed) {}
+    void Step() {
+        if (!Drawing) {
+            if (phase_ != Wander) left_ = 0;  // back on claimed ground: choose anew
+            phase_ = Wander;
+        } else if (phase_ == Wander) {
+            phase_ = Out;  // the key held now took the player out
+            out_ = key_;
+            left_ = Between(5, 60);
+        }
+        if (left_ == 0) {
+            switch (phase_) {
+            case Wander:
+                key_ = Keys[random_() % 4];
+                left_ = Between(1, 60);
+                break;
+            case Out:
+                phase_ = Across;
+                key_ = Keys[(Index(out_) + 1 + 2 * (random_() % 2)) % 4];
+                left_ = Between(1, 60);
+                break;
+            case Across:
+                phase_ = Back;
+                key_ = Keys[(Index(out_) + 2) % 4];
+                left_ = 1000;
+                break;
+            case Back: break;
+            }
+        }
+        --left_;
+        for (int key : Keys) Headless::SetKeyDown(key, key == key_);
+        PlayerStep();
+    }
+
+private:
+    // Clockwise, so that opposite keys are two apart.
+    static constexpr int Keys[4] = {VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP};
+    static int Index(int key) {
+        for (int i = 0; i < 4; ++i)
+            if (Keys[i] == key) return i;
+        return 0;
+    }
+    int Between(int low, int high) { return low + static_cast<int>(random_() % (high - low + 1)); }
+
+    enum Phase { Wander, Out, Across, Back };
+    std::mt19937 random_;
+    Phase phase_ = Wander;
+    int key_ = VK_DOWN;
+    int out_ = VK_DOWN;
+    int left_ = 0;
 };
 
 }  // namespace game_test
