@@ -59,7 +59,7 @@ void DrawBlobSprites() {
         for (int32_t y = 0; y < SpriteSize; ++y)
             for (int32_t x = 0; x < SpriteSize; ++x) {
                 const double dx = x - 49.5, dy = y - 49.5;
-                const double r = std::sqrt(dx * dx + dy * dy) / 48.0;
+                const double r = std::sqrt(dx * dx + dy * dy) / 39.0;
                 uint16_t value = 0;
                 if (r < 1.0) {
                     const double shade = 1.0 - 0.8 * r;
@@ -72,11 +72,12 @@ void DrawBlobSprites() {
             }
 }
 
-bool AnySpritePixel() {
+// The share of the tiles' pixels that are not transparent.
+double OpaqueShare() {
+    int64_t opaque = 0;
     for (int32_t t = 0; t < SpriteTiles; ++t)
-        for (int32_t i = 0; i < SpriteSize * SpriteSize; ++i)
-            if (SpriteTile[t][i] != 0) return true;
-    return false;
+        for (int32_t i = 0; i < SpriteSize * SpriteSize; ++i) opaque += SpriteTile[t][i] != 0;
+    return static_cast<double>(opaque) / (SpriteTiles * SpriteSize * SpriteSize);
 }
 
 // The display, the dirty list and the sprites for the whole program, in a folder of its own.
@@ -101,7 +102,7 @@ struct Game {
         if (InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL) != 1) return;
         DirtyRects = new DirtyList{};
         LoadSprites();
-        SpritesLoaded = AnySpritePixel();
+        SpritesLoaded = OpaqueShare() > 0.0;
         if (!SpritesLoaded) DrawBlobSprites();
         ready = true;
     }
@@ -193,9 +194,20 @@ void BM_CaptureFillMeetsMonsterAndUndo(benchmark::State& state) {
         state.SkipWithError("the fill did not meet the bouncer");
         return;
     }
-    for (int32_t y = 0; y < ScreenHeight; ++y)
-        for (int32_t x = 0; x < ScreenWidth; ++x)
-            filled += ReadPixel(PlayfieldSurface, x, y) != ReadPixel(BackupSurface, x, y);
+    uint8_t* field = nullptr;
+    uint8_t* copy = nullptr;
+    LONG fieldPitch = 0, copyPitch = 0;
+    if (LockSurface(PlayfieldSurface, &field, &fieldPitch) == DD_OK) {
+        if (LockSurface(BackupSurface, &copy, &copyPitch) == DD_OK) {
+            for (int32_t y = 0; y < ScreenHeight; ++y) {
+                const auto* a = reinterpret_cast<const uint16_t*>(field + y * fieldPitch);
+                const auto* b = reinterpret_cast<const uint16_t*>(copy + y * copyPitch);
+                for (int32_t x = 0; x < ScreenWidth; ++x) filled += a[x] != b[x];
+            }
+            UnlockSurface(BackupSurface);
+        }
+        UnlockSurface(PlayfieldSurface);
+    }
     BlitScreen(PlayfieldSurface, BackupSurface);
 
     for (auto _ : state) {
@@ -278,6 +290,7 @@ void BM_EraseAndDrawMonsters(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * (BouncerCount + SnakeCount + DrifterCount));
     state.counters["sprites_loaded"] = SpritesLoaded ? 1 : 0;
+    state.counters["opaque_share"] = OpaqueShare();
 }
 BENCHMARK(BM_EraseAndDrawMonsters)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
