@@ -220,6 +220,15 @@ void BM_CaptureFillMeetsMonsterAndUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureFillMeetsMonsterAndUndo)->Unit(benchmark::kMicrosecond);
 
+// Sets the level up afresh, untimed, once it has seen MovesPerLevel monster moves.
+void RenewWornLevel(benchmark::State& state, int32_t n, uint32_t& seed, int32_t& moves) {
+    if (moves < MovesPerLevel) return;
+    state.PauseTiming();
+    FreshLevelWithMonsters(n, ++seed);
+    moves = 0;
+    state.ResumeTiming();
+}
+
 // One step of every monster of level n. The level is set up again, untimed, every MovesPerLevel
 // steps.
 void BM_MoveMonsters(benchmark::State& state) {
@@ -229,12 +238,7 @@ void BM_MoveMonsters(benchmark::State& state) {
     FreshLevelWithMonsters(n, seed);
     int32_t moves = 0;
     for (auto _ : state) {
-        if (moves == MovesPerLevel) {
-            state.PauseTiming();
-            FreshLevelWithMonsters(n, ++seed);
-            moves = 0;
-            state.ResumeTiming();
-        }
+        RenewWornLevel(state, n, seed, moves);
         MoveMonsters();
         moves += 1;
     }
@@ -252,12 +256,7 @@ void BM_GameFrame(benchmark::State& state) {
     FreshLevelWithMonsters(n, seed);
     int32_t moves = 0;
     for (auto _ : state) {
-        if (moves >= MovesPerLevel) {
-            state.PauseTiming();
-            FreshLevelWithMonsters(n, ++seed);
-            moves = 0;
-            state.ResumeTiming();
-        }
+        RenewWornLevel(state, n, seed, moves);
         FrameCount += 1;
         EraseMonsters();
         ErasePlayer();

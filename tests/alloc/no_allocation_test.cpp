@@ -73,12 +73,7 @@ TEST_F(NoAllocationTest, AThousandStepsWithEveryKindOfMonsterAllocateNothing) {
     game_test::ExcursionPlayer player(21);
 
     const auto frame = [&] {
-        FrameCount += 1;
-        EraseMonsters();
-        ErasePlayer();
-        DrawMonsters();
-        DrawPlayer();
-        FlushDirty(DirtyRects);
+        game_test::ShowFrame();
         for (int i = 0; i < 3; ++i) {
             player.Step();
             MoveMonsters();

@@ -54,6 +54,17 @@ enum : int16_t {
     ExtraLifeLevel = 600,
 };
 
+// The drawing half of a game frame: the next frame number, moving things erased and drawn again,
+// the changes copied to the screen.
+inline void ShowFrame() {
+    FrameCount += 1;
+    EraseMonsters();
+    ErasePlayer();
+    DrawMonsters();
+    DrawPlayer();
+    FlushDirty(DirtyRects);
+}
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {

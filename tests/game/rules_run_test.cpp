@@ -28,12 +28,7 @@ TEST_F(RulesRunTest, InvariantsHoldAfterEveryStep) {
         ExcursionPlayer player(run.seed);
         int32_t captures = 0;
         for (int frame = 0; frame < 800 && ClaimedPercent() < 75; ++frame) {
-            FrameCount += 1;
-            EraseMonsters();
-            ErasePlayer();
-            DrawMonsters();
-            DrawPlayer();
-            FlushDirty(DirtyRects);
+            ShowFrame();
             for (int i = 0; i < 3; ++i) {
                 const int32_t claimed = ClaimedPixels;
                 player.Step();
