@@ -1,9 +1,10 @@
 // Until the title screen is built, the program opens on a test card: colour bars and a grey ramp.
-// Esc ends the program.
+// Enter starts a game, Esc ends the program.
 #include "frontend/title.h"
 
 #include "app/main_loop.h"
 #include "display/display.h"
+#include "game/game_flow.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -25,6 +26,12 @@ void DrawCard() {
 }
 
 void TestCardFrame() {
+    if (IsKeyDown(VK_RETURN)) {
+        while (IsKeyDown(VK_RETURN)) {
+        }
+        StartGame();
+        return;
+    }
     if (!IsKeyDown(VK_ESCAPE)) return;
     while (IsKeyDown(VK_ESCAPE)) {
     }

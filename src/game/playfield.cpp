@@ -85,14 +85,17 @@ bool IsClaimedValue(uint16_t value) {
     return value != OpenCode && value != TrailCode && value != SnakeCode && value != BouncerCode;
 }
 
+void FormatLevelPictureName(char* name, size_t size, int32_t levelIndex) {
+    std::snprintf(name, size, "FELD%d.JPG", static_cast<int>(levelIndex % LevelPictures + 1));
+}
+
 uint16_t FallbackBackground() { return MakeColour16(72, 76, 152); }
 
 void SetUpLevel() {
     ReleaseLevel();
 
     char name[32];
-    std::snprintf(name, sizeof name, "FELD%d.JPG",
-                  static_cast<int>(LevelIndex % LevelPictures + 1));
+    FormatLevelPictureName(name, sizeof name, LevelIndex);
     Surface* picture = nullptr;
     LoadImageFile(name, &picture, nullptr);
 

@@ -3,6 +3,7 @@
 // and the list of screen rectangles that changed since the last copy to the front buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "display/surface.h"
@@ -38,6 +39,8 @@ bool IsClaimedValue(uint16_t value);
 // is none of the codes and clearly differs from open (black) ground.
 uint16_t FallbackBackground();
 
+// "FELD1.JPG" to "FELD14.JPG": the fourteen pictures come round again from level index 14 on.
+void FormatLevelPictureName(char* name, size_t size, int32_t levelIndex);
 void SetUpLevel();
 void ReleaseLevel();
 int32_t ClaimedPercent();

@@ -38,6 +38,7 @@ constexpr DWORD DDSCL_EXCLUSIVE = 0x10;
 constexpr DWORD DDSD_CAPS = 0x01;
 constexpr DWORD DDSD_HEIGHT = 0x02;
 constexpr DWORD DDSD_WIDTH = 0x04;
+constexpr DWORD DDSD_PITCH = 0x08;
 constexpr DWORD DDSD_BACKBUFFERCOUNT = 0x20;
 constexpr DWORD DDSCAPS_BACKBUFFER = 0x04;
 constexpr DWORD DDSCAPS_COMPLEX = 0x08;
@@ -50,6 +51,7 @@ constexpr DWORD DDSCAPS_3DDEVICE = 0x2000;
 // Operation flags.
 constexpr DWORD DDLOCK_WAIT = 0x01;
 constexpr DWORD DDBLT_COLORFILL = 0x400;
+constexpr DWORD DDBLT_KEYSRC = 0x00008000;
 constexpr DWORD DDBLT_WAIT = 0x01000000;
 constexpr DWORD DDBLTFAST_SRCCOLORKEY = 0x01;
 constexpr DWORD DDBLTFAST_WAIT = 0x10;
@@ -98,6 +100,8 @@ class IDirectDrawSurface {
 public:
     HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, void* event);
     HRESULT Unlock(void* rect);
+    // A colour fill (DDBLT_COLORFILL with fx), or a copy of a rectangle of the same size from the
+    // source, with DDBLT_KEYSRC leaving out the source's key; null rectangles are whole surfaces.
     HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags,
                 DDBLTFX* fx);
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags);
@@ -105,6 +109,8 @@ public:
     HRESULT Flip(IDirectDrawSurface* target, DWORD flags);
     HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** attached);
     HRESULT GetPixelFormat(DDPIXELFORMAT* format);
+    // Size, pitch and capabilities, without a lock.
+    HRESULT GetSurfaceDesc(DDSURFACEDESC* desc);
     HRESULT IsLost();
     HRESULT Restore();
     DWORD Release();
@@ -117,12 +123,16 @@ public:
     uint16_t* Pixels() { return pixels_.data(); }
     bool IsPrimary() const { return primary_; }
     void SetLost(bool lost, bool forever);  // simulates losing the display memory
+    // Surfaces created and not yet released, the back buffer of a flipping pair included.
+    static int LiveCount();
 
 private:
     friend class IDirectDraw;
     IDirectDrawSurface(int width, int height, DWORD caps);
-    ~IDirectDrawSurface() = default;
+    ~IDirectDrawSurface();
     HRESULT CheckUsable() const;
+    // Copies the rectangle of the source to (x, y); both are known to fit.
+    void CopyFrom(int x, int y, const IDirectDrawSurface* source, const RECT& r, bool keyed);
     void Changed();
 
     int width_;

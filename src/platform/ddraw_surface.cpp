@@ -11,6 +11,8 @@
 
 namespace {
 
+int LiveSurfaces = 0;
+
 // Rows start on 16-byte boundaries, so the pitch of an odd-width surface exceeds its row.
 int PitchFor(int width) { return ((width * 2 + 15) / 16) * 16; }
 
@@ -36,7 +38,12 @@ void CopyRowKeyed(uint16_t* __restrict dest, const uint16_t* __restrict source, 
 IDirectDrawSurface::IDirectDrawSurface(int width, int height, DWORD caps)
     : width_(width), height_(height), pitch_(PitchFor(width)), caps_(caps) {
     pixels_.assign(static_cast<size_t>(pitch_ / 2) * static_cast<size_t>(height), 0);
+    ++LiveSurfaces;  // only once the memory is there: a failed creation leaves nothing to release
 }
+
+IDirectDrawSurface::~IDirectDrawSurface() { --LiveSurfaces; }
+
+int IDirectDrawSurface::LiveCount() { return LiveSurfaces; }
 
 HRESULT IDirectDrawSurface::CheckUsable() const {
     if (lost_) return DDERR_SURFACELOST;
@@ -73,20 +80,36 @@ HRESULT IDirectDrawSurface::Unlock(void*) {
     return DD_OK;
 }
 
-HRESULT IDirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface*, RECT*, DWORD flags,
-                                DDBLTFX* fx) {
-    // The game only ever fills with a colour; stretching copies are not part of our blitter.
-    if (!(flags & DDBLT_COLORFILL) || fx == nullptr) return DDERR_UNSUPPORTED;
-    if (HRESULT result = CheckUsable(); result != DD_OK) return result;
-    const RECT r = destRect ? *destRect : RECT{0, 0, width_, height_};
-    if (!RectInside(r, width_, height_)) return DDERR_INVALIDRECT;
-    const uint16_t value = static_cast<uint16_t>(fx->dwFillColor);
-    const int count = r.right - r.left;
-    const int stride = pitch_ / 2;
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint16_t* row = pixels_.data() + static_cast<size_t>(y) * stride + r.left;
-        std::fill_n(row, count, value);
+HRESULT IDirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect,
+                                DWORD flags, DDBLTFX* fx) {
+    if (flags & DDBLT_COLORFILL) {
+        if (fx == nullptr) return DDERR_INVALIDPARAMS;
+        if (HRESULT result = CheckUsable(); result != DD_OK) return result;
+        const RECT r = destRect ? *destRect : RECT{0, 0, width_, height_};
+        if (!RectInside(r, width_, height_)) return DDERR_INVALIDRECT;
+        const uint16_t value = static_cast<uint16_t>(fx->dwFillColor);
+        const int count = r.right - r.left;
+        const int stride = pitch_ / 2;
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint16_t* row = pixels_.data() + static_cast<size_t>(y) * stride + r.left;
+            std::fill_n(row, count, value);
+        }
+        Changed();
+        return DD_OK;
     }
+
+    // A copy: the game's glyphs land at their own size, so stretching is not part of our blitter.
+    if (source == nullptr) return DDERR_INVALIDPARAMS;
+    if (HRESULT result = source->CheckUsable(); result != DD_OK) return result;
+    if (HRESULT result = CheckUsable(); result != DD_OK) return result;
+    const RECT from = sourceRect ? *sourceRect : RECT{0, 0, source->width_, source->height_};
+    const RECT to = destRect ? *destRect : RECT{0, 0, width_, height_};
+    if (!RectInside(from, source->width_, source->height_) || !RectInside(to, width_, height_))
+        return DDERR_INVALIDRECT;
+    if (to.right - to.left != from.right - from.left ||
+        to.bottom - to.top != from.bottom - from.top)
+        return DDERR_UNSUPPORTED;
+    CopyFrom(to.left, to.top, source, from, (flags & DDBLT_KEYSRC) && source->hasKey_);
     Changed();
     return DD_OK;
 }
@@ -103,23 +126,37 @@ HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source
     if (x > static_cast<DWORD>(width_ - w) || y > static_cast<DWORD>(height_ - h) || w > width_ ||
         h > height_)
         return DDERR_INVALIDRECT;
+    CopyFrom(static_cast<int>(x), static_cast<int>(y), source, r,
+             (flags & DDBLTFAST_SRCCOLORKEY) && source->hasKey_);
+    Changed();
+    return DD_OK;
+}
 
+void IDirectDrawSurface::CopyFrom(int x, int y, const IDirectDrawSurface* source, const RECT& r,
+                                  bool keyed) {
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
     const int destStride = pitch_ / 2;
     const int sourceStride = source->pitch_ / 2;
-    const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && source->hasKey_;
-    // A copy within one surface walks the rows away from the overlap.
-    const bool upwards = source == this && static_cast<LONG>(y) > r.top;
+    const bool same = source == this;
+    // A copy within one surface walks the rows, and a keyed one the columns too, away from the
+    // overlap, so that no pixel is read after it has been overwritten.
+    const bool upwards = same && y > r.top;
+    const bool leftwards = same && x > r.left;
     for (int i = 0; i < h; ++i) {
         const int row = upwards ? h - 1 - i : i;
         uint16_t* dest = pixels_.data() + static_cast<size_t>(y + row) * destStride + x;
         const uint16_t* from =
             source->pixels_.data() + static_cast<size_t>(r.top + row) * sourceStride + r.left;
-        if (source == this) {
-            if (keyed) {
-                for (int k = 0; k < w; ++k)
+        if (same) {
+            if (!keyed) {
+                std::memmove(dest, from, static_cast<size_t>(w) * 2);
+            } else if (leftwards) {
+                for (int k = w - 1; k >= 0; --k)
                     if (from[k] != source->key_) dest[k] = from[k];
             } else {
-                std::memmove(dest, from, static_cast<size_t>(w) * 2);
+                for (int k = 0; k < w; ++k)
+                    if (from[k] != source->key_) dest[k] = from[k];
             }
         } else if (keyed) {
             CopyRowKeyed(dest, from, w, source->key_);
@@ -127,8 +164,6 @@ HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* source
             CopyRow(dest, from, w);
         }
     }
-    Changed();
-    return DD_OK;
 }
 
 HRESULT IDirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
@@ -168,6 +203,16 @@ HRESULT IDirectDrawSurface::GetPixelFormat(DDPIXELFORMAT* format) {
     format->dwRBitMask = is565 ? 0xF800 : 0x7C00;
     format->dwGBitMask = is565 ? 0x07E0 : 0x03E0;
     format->dwBBitMask = 0x001F;
+    return DD_OK;
+}
+
+HRESULT IDirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
+    if (desc == nullptr) return DDERR_INVALIDPARAMS;
+    desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH;
+    desc->dwWidth = static_cast<DWORD>(width_);
+    desc->dwHeight = static_cast<DWORD>(height_);
+    desc->lPitch = pitch_;
+    desc->ddsCaps.dwCaps = caps_;
     return DD_OK;
 }
 

@@ -54,6 +54,13 @@ enum : int16_t {
     ExtraLifeLevel = 600,
 };
 
+// The effect heard next (sum of levels; 0 when silent).
+inline int16_t Heard() {
+    const std::vector<int16_t> mix =
+        HeadlessAudio::Render(600);  // longer than an effect: each call hears a fresh start
+    return mix.empty() ? 0 : mix[0];
+}
+
 // The drawing half of a game frame: the next frame number, moving things erased and drawn again,
 // the changes copied to the screen.
 inline void ShowFrame() {
@@ -183,13 +190,6 @@ protected:
         for (int i = 0; i < count; ++i) PlayerStep();
         Keys({});
     }
-    // The effect heard next (sum of levels; 0 when silent).
-    static int16_t Heard() {
-        const std::vector<int16_t> mix =
-            HeadlessAudio::Render(600);  // longer than an effect: each call hears a fresh start
-        return mix.empty() ? 0 : mix[0];
-    }
-
     TempFolder folder_{"game"};
 };
 
