@@ -1,9 +1,11 @@
 // The game rules' heavy work: the capture fill of the whole open field, a fill that meets a monster
-// at its far end and is undone, the monster moves of a crowded level, and one frame's sprites.
+// at its far end and is undone, the monster moves of a crowded level, one frame's sprites, and
+// whole game frames at level numbers 1, 20 and 100 (the screen's presentation is not part of it).
 //   build/bench/game_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Runs on the headless back end in the 565 layout, inside a temporary folder that holds ONLY.ONE
-// (for SPIEL.PIX) and no level pictures, so claimed ground shows the plain fallback colour. The
-// data folder is TRAZO_DATA_DIR from the environment, else the build's own data folder.
+// (for SPIEL.PIX and the status line) and no level pictures, so claimed ground shows the plain
+// fallback colour. The data folder is TRAZO_DATA_DIR from the environment, else the build's own
+// data folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,10 +21,12 @@
 #include "display/random.h"
 #include "display/surface.h"
 #include "game/capture.h"
+#include "game/game_flow.h"
 #include "game/monsters.h"
 #include "game/player.h"
 #include "game/playfield.h"
 #include "game/score.h"
+#include "game/status_line.h"
 #include "platform/headless.h"
 #include "platform/win_api.h"
 
@@ -102,12 +106,14 @@ struct Game {
         if (InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL) != 1) return;
         DirtyRects = new DirtyList{};
         LoadSprites();
+        LoadStatus();  // the status line's strip and font, from ONLY.ONE too
         SpritesLoaded = OpaqueShare() > 0.0;
         if (!SpritesLoaded) DrawBlobSprites();
         ready = true;
     }
     ~Game() {
         ReleaseLevel();
+        ReleaseStatus();
         delete DirtyRects;
         DirtyRects = nullptr;
         ShutDownDisplay();
@@ -136,6 +142,7 @@ void FreshLevel(int32_t n) {
     LevelIndex = n - 1;
     FrameCount = 0;
     GameOver = false;
+    LevelComplete = false;
     BouncerCount = SnakeCount = DrifterCount = 0;
     SetUpLevel();
     ResetPlayer();
@@ -247,8 +254,9 @@ void BM_MoveMonsters(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveMonsters)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// The monster and player work of one game frame: last frame's sprites wiped, this frame's drawn
-// and shown, then three steps of the player and of every monster.
+// One whole game frame as the message loop runs it, a frame's time after the last: last frame's
+// sprites and player wiped, this frame's drawn with the status line and copied to the screen,
+// then three steps of the player and of every monster. The player stands on the border.
 void BM_GameFrame(benchmark::State& state) {
     if (!Ready(state)) return;
     const int32_t n = static_cast<int32_t>(state.range(0));
@@ -257,23 +265,15 @@ void BM_GameFrame(benchmark::State& state) {
     int32_t moves = 0;
     for (auto _ : state) {
         RenewWornLevel(state, n, seed, moves);
-        FrameCount += 1;
-        EraseMonsters();
-        ErasePlayer();
-        DrawMonsters();
-        DrawPlayer();
-        FlushDirty(DirtyRects);
-        for (int32_t i = 0; i < MovesPerFrame; ++i) {
-            PlayerStep();
-            MoveMonsters();
-        }
+        Headless::AdvanceClock(FrameInterval);
+        GameFrame();
         moves += MovesPerFrame;
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["monsters"] = BouncerCount + SnakeCount + DrifterCount;
     state.counters["sprites_loaded"] = SpritesLoaded ? 1 : 0;
 }
-BENCHMARK(BM_GameFrame)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The sprites alone: wiped and drawn again where the monsters stand, the sizes pulsing from
 // frame to frame as in play. The dirty list is emptied each frame without being shown.
