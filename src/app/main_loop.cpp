@@ -63,3 +63,14 @@ void ShutDown() {
 }
 
 int IsKeyDown(int virtualKey) { return GetAsyncKeyState(virtualKey) < 0 ? 1 : 0; }
+
+bool AnyKeyDown(std::initializer_list<int> virtualKeys) {
+    for (int key : virtualKeys)
+        if (IsKeyDown(key)) return true;
+    return false;
+}
+
+void WaitForKeysUp(std::initializer_list<int> virtualKeys) {
+    while (AnyKeyDown(virtualKeys)) {
+    }
+}

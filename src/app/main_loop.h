@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/win_types.h"
 
@@ -24,3 +25,7 @@ void StartUp(HINSTANCE instance, int showCommand);
 void ShutDown();
 // 1 while the key is down at the moment of the call.
 int IsKeyDown(int virtualKey);
+bool AnyKeyDown(std::initializer_list<int> virtualKeys);
+// Polls, without handling messages, until none of the keys is down: one press acts once, and the
+// next screen never sees the press that led to it.
+void WaitForKeysUp(std::initializer_list<int> virtualKeys);

@@ -1,50 +1,142 @@
-// Until the title screen is built, the program opens on a test card: colour bars and a grey ramp.
-// Enter starts a game, Esc ends the program.
 #include "frontend/title.h"
 
 #include "app/main_loop.h"
+#include "audio/effects.h"
+#include "audio/music.h"
 #include "display/display.h"
+#include "frontend/credits.h"
+#include "frontend/makers.h"
+#include "frontend/slideshow.h"
 #include "game/game_flow.h"
 #include "platform/win_api.h"
 
+Picture* TitlePicture = nullptr;
+Picture* MenuPicture1 = nullptr;
+Picture* MenuPicture2 = nullptr;
+Picture* MenuPicture3 = nullptr;
+
 namespace {
 
-void DrawCard() {
-    static const int bars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
-                                   {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
-    const int width = ScreenWidth / 8;
-    for (int i = 0; i < 8; ++i)
-        FillSurfaceRect(BackBuffer, i * width, 0, (i + 1) * width, ScreenHeight * 2 / 3,
-                        MakeColour16(bars[i][0], bars[i][1], bars[i][2]));
-    for (int i = 0; i < 32; ++i) {
-        const int grey = i * 255 / 31;
-        FillSurfaceRect(BackBuffer, i * ScreenWidth / 32, ScreenHeight * 2 / 3,
-                        (i + 1) * ScreenWidth / 32, ScreenHeight * 5 / 6,
-                        MakeColour16(grey, grey, grey));
-    }
-    FillSurfaceRect(BackBuffer, 0, ScreenHeight * 5 / 6, ScreenWidth, ScreenHeight, 0);
+Picture* ScreenPicture(const char* name) {
+    return new Picture(name, 0, 0, ScreenWidth, ScreenHeight);
 }
 
-void TestCardFrame() {
-    if (IsKeyDown(VK_RETURN)) {
-        while (IsKeyDown(VK_RETURN)) {
-        }
-        StartGame();
-        return;
+void DeletePictures() {
+    for (Picture** picture : {&TitlePicture, &MenuPicture1, &MenuPicture2, &MenuPicture3}) {
+        delete *picture;
+        *picture = nullptr;
     }
-    if (!IsKeyDown(VK_ESCAPE)) return;
-    while (IsKeyDown(VK_ESCAPE)) {
-    }
-    StateProc = nullptr;
+}
+
+// The menu's cursor moves one entry: a click, the key let go, the other picture.
+void MoveMark(int key, Picture* picture, StateProcedure next) {
+    PlayClick();
+    WaitForKeysUp({key});
+    ShowPicture(picture);
+    StateProc = next;
+}
+
+void ShowWelcomeBox() {
+    if (DisplayObject) DisplayObject->FlipToGDISurface();
+    MessageBoxA(AppWindow, WelcomeText(IsEnglish != 0).c_str(), WelcomeCaption, MB_ICONQUESTION);
 }
 
 }  // namespace
 
+std::string WelcomeText(bool english) {
+    std::string text = english ? "Welcome to Trazo!\n\nAnother VELVET Thunder\n"
+                                 "... Shareware-game ...\n\n"
+                               : "Willkommen bei Trazo!\n\nEin neues VELVET Thunder\n"
+                                 "... Shareware-Spiel ...\n\n";
+    for (const MakerRole& role : Makers)
+        for (int i = 0; i < role.count; ++i) {
+            if (i == 0) text += std::string(english ? role.english : role.german) + ":";
+            text += std::string("\t") + role.names[i] + "\n";
+        }
+    text += english ? "\nF1 is your help-key ...\n" : "\nF1 f\xFCr Hilfe im Spiel ...\n";
+    return text;
+}
+
+void ShowPicture(Picture* picture) {
+    if (picture == nullptr || picture->surface == nullptr)
+        ClearBackBuffer(0);
+    else
+        picture->DrawOpaque(BackBuffer, 0, 0);
+    Present();
+}
+
 void ShowTitle() {
     // After a failed display set-up there is nothing to draw on; the quit message is queued.
     if (FrontBuffer == nullptr) return;
-    DrawCard();
+    ClearBackBuffer(0);
     Present();
-    DrawCard();  // the back buffer holds the card too, for whatever flips next
-    StateProc = TestCardFrame;
+    // Music switched off with F8 is on again for the next game.
+    MusicOff = 0;
+    DeletePictures();
+    TitlePicture = ScreenPicture("TITEL.JPG");
+    MenuPicture1 = ScreenPicture(IsEnglish ? "EMENU1.JPG" : "MENU1.JPG");
+    MenuPicture2 = ScreenPicture(IsEnglish ? "EMENU2.JPG" : "MENU2.JPG");
+    MenuPicture3 = ScreenPicture(IsEnglish ? "EMENU3.JPG" : "MENU3.JPG");
+    ShowPicture(TitlePicture);
+    StateProc = TitleProc;
+}
+
+void TitleProc() {
+    if (AnyKeyDown({VK_RETURN, VK_SPACE, VK_ESCAPE})) {
+        ShowPicture(MenuPicture1);
+        StateProc = MenuStartProc;
+        WaitForKeysUp({VK_RETURN, VK_SPACE, VK_ESCAPE});
+    } else if (IsKeyDown(VK_F1)) {
+        WaitForKeysUp({VK_F1});
+        ShowWelcomeBox();
+    }
+}
+
+void MenuStartProc() {
+    if (IsKeyDown(VK_ESCAPE)) {
+        PlayClick();
+        ReleaseMenuPictures();
+        StartExitSlideshow();
+        WaitForKeysUp({VK_ESCAPE});
+    } else if (AnyKeyDown({VK_RETURN, VK_SPACE})) {
+        PlayClick();
+        ReleaseMenuPictures();
+        StartGame();
+        WaitForKeysUp({VK_RETURN, VK_SPACE});
+    } else if (IsKeyDown(VK_DOWN)) {
+        MoveMark(VK_DOWN, MenuPicture2, MenuCreditsProc);
+    }
+}
+
+void MenuCreditsProc() {
+    if (IsKeyDown(VK_ESCAPE)) {
+        // The one way out that skips the slideshow: StateProc stays null and the program ends.
+        PlayClick();
+        ReleaseMenuPictures();
+        WaitForKeysUp({VK_ESCAPE});
+    } else if (AnyKeyDown({VK_RETURN, VK_SPACE})) {
+        WaitForKeysUp({VK_ESCAPE, VK_RETURN, VK_SPACE});
+        PlayClick();
+        ShowCredits();
+    } else if (IsKeyDown(VK_UP)) {
+        MoveMark(VK_UP, MenuPicture1, MenuStartProc);
+    } else if (IsKeyDown(VK_DOWN)) {
+        MoveMark(VK_DOWN, MenuPicture3, MenuQuitProc);
+    }
+}
+
+void MenuQuitProc() {
+    if (AnyKeyDown({VK_ESCAPE, VK_RETURN, VK_SPACE})) {
+        PlayClick();
+        ReleaseMenuPictures();
+        StartExitSlideshow();
+        WaitForKeysUp({VK_ESCAPE, VK_RETURN, VK_SPACE});
+    } else if (IsKeyDown(VK_UP)) {
+        MoveMark(VK_UP, MenuPicture2, MenuCreditsProc);
+    }
+}
+
+void ReleaseMenuPictures() {
+    DeletePictures();
+    StateProc = nullptr;
 }

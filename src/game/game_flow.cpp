@@ -1,7 +1,5 @@
 #include "game/game_flow.h"
 
-#include <initializer_list>
-
 #include "app/main_loop.h"
 #include "audio/effects.h"
 #include "audio/music.h"
@@ -20,18 +18,6 @@ Surface* PausePicture = nullptr;
 Picture* GameOverPicture = nullptr;
 
 namespace {
-
-bool AnyKeyDown(std::initializer_list<int> keys) {
-    for (int key : keys)
-        if (IsKeyDown(key)) return true;
-    return false;
-}
-
-// One press acts once: the next screen must not see the same press.
-void WaitForRelease(std::initializer_list<int> keys) {
-    while (AnyKeyDown(keys)) {
-    }
-}
 
 void ShowBlackScreen() {
     ClearBackBuffer(0);
@@ -82,11 +68,11 @@ void EndGame() {
     if (PausePicture != nullptr) PausePicture->Release();
     PausePicture = nullptr;
     ShowGameOver();
-    WaitForRelease({VK_ESCAPE});
+    WaitForKeysUp({VK_ESCAPE});
 }
 
 void Pause() {
-    WaitForRelease({PauseKey});
+    WaitForKeysUp({PauseKey});
     // The pause picture shows over the frozen game; without it the game still stands still.
     if (PausePicture != nullptr)
         BlitRectKeyed(FrontBuffer, 0, 0, RECT{0, 0, ScreenWidth, ScreenHeight}, PausePicture);
@@ -126,7 +112,7 @@ void GameFrame() {
 
     if (LevelComplete) {
         if (AnyKeyDown({VK_RETURN, VK_ESCAPE, VK_SPACE})) {
-            WaitForRelease({VK_RETURN, VK_ESCAPE, VK_SPACE});
+            WaitForKeysUp({VK_RETURN, VK_ESCAPE, VK_SPACE});
             StartNextLevel();
         }
         return;
@@ -155,12 +141,12 @@ void GameFrame() {
         return;
     }
     // The help box belongs to the window procedure; the game only lets go of the key.
-    if (IsKeyDown(VK_F1)) WaitForRelease({VK_F1});
+    if (IsKeyDown(VK_F1)) WaitForKeysUp({VK_F1});
 }
 
 void PauseFrame() {
     if (!IsKeyDown(PauseKey)) return;
-    WaitForRelease({PauseKey});
+    WaitForKeysUp({PauseKey});
     // The clock of the last frame stays where it was: the next frame runs at once and its flush
     // puts the whole game screen back.
     ShowPlayfield();
@@ -203,5 +189,5 @@ void GameOverFrame() {
     delete GameOverPicture;
     GameOverPicture = nullptr;
     ShowTitle();
-    WaitForRelease({VK_ESCAPE, VK_RETURN, VK_SPACE});
+    WaitForKeysUp({VK_ESCAPE, VK_RETURN, VK_SPACE});
 }

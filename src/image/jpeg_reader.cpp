@@ -40,6 +40,31 @@ Surface* LockedSurface = nullptr;
 // Warnings only count: a slightly damaged picture still shows, and nothing is printed.
 void KeepQuiet(j_common_ptr) {}
 
+// Every scan of a progressive (or otherwise multi-scan) picture is a pass over all the blocks of
+// its components, however few bytes it brings, and libjpeg reads every scan inside
+// jpeg_start_decompress (its warnings about bogus ones are silent here). Encoders write a dozen
+// scans or so and visit each component a few times. A file with more than 500 scans, or with
+// enough to run over a hundred times the blocks of the largest grey picture (a hundred million
+// blocks, some tenths of a second), is made to hold up the game and fails like any broken
+// picture: the scan count bounds the work on small pictures, the block count on large ones.
+constexpr int MaxJpegScans = 500;
+constexpr long MaxScanBlocks = 100L * (MaxPictureSide / 8) * (MaxPictureSide / 8);
+int ScansCounted = 0;
+long ScanBlocks = 0;
+
+// libjpeg calls this before each row of blocks it reads, and for every row it puts out.
+void LimitScans(j_common_ptr common) {
+    if (Decoder.input_scan_number != ScansCounted) {  // a new scan has begun
+        ScansCounted = Decoder.input_scan_number;
+        for (int i = 0; i < Decoder.comps_in_scan; ++i)
+            ScanBlocks += long{Decoder.cur_comp_info[i]->width_in_blocks} *
+                          long{Decoder.cur_comp_info[i]->height_in_blocks};
+    }
+    if (ScansCounted > MaxJpegScans || ScanBlocks > MaxScanBlocks) ReturnToLoader(common);
+}
+
+jpeg_progress_mgr Progress{LimitScans, 0, 0, 0, 0};  // libjpeg keeps the pass counts
+
 void ReleaseDecoder() {
     std::free(JpegRow);
     JpegRow = nullptr;
@@ -57,6 +82,9 @@ int ReadJpegSize(FILE* file, int32_t* width, int32_t* height) {
     Errors.standard.output_message = KeepQuiet;
     jpeg_create_decompress(&Decoder);
     DecoderCreated = true;
+    Decoder.progress = &Progress;
+    ScansCounted = 0;
+    ScanBlocks = 0;
     JpegFile = file;
     if (file == nullptr) return -1;
     jpeg_stdio_src(&Decoder, file);

@@ -211,14 +211,19 @@ protected:
     TempFolder folder_{"program"};
 };
 
-TEST_F(ProgramTest, OpensOnItsFirstScreenAndEndsInOrderOnEsc) {
+TEST_F(ProgramTest, OpensOnItsFirstScreenAndEndsInOrderFromTheMenu) {
     setenv("LANG", "de_DE.UTF-8", 1);
-    Headless::At(100, [] { Headless::PressKey(VK_ESCAPE); });
-    Headless::At(150, [] { Headless::ReleaseKey(VK_ESCAPE); });
+    // Esc on the title opens the menu; Esc on its second entry ends the program at once.
+    DWORD time = 100;
+    for (int key : {VK_ESCAPE, VK_DOWN, VK_ESCAPE}) {
+        Headless::At(time, [key] { Headless::PressKey(key); });
+        Headless::At(time + 50, [key] { Headless::ReleaseKey(key); });
+        time += 100;
+    }
     EXPECT_EQ(RunWinMain(WinMain), 0);
     EXPECT_EQ(IsEnglish, 0);
     EXPECT_FALSE(Headless::Starved());
-    EXPECT_GT(Headless::Now(), 150u);
+    EXPECT_GT(Headless::Now(), 350u);
     // Shut down in order: every display object given back.
     EXPECT_EQ(FrontBuffer, nullptr);
     EXPECT_EQ(DisplayObject, nullptr);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/main_loop.h"
+#include "frontend/title.h"
 #include "audio/music.h"
 #include "game/status_line.h"
 #include "game_test_support.h"
@@ -71,7 +72,7 @@ protected:
         PausePicture = nullptr;
         delete GameOverPicture;
         GameOverPicture = nullptr;
-        StateProc = nullptr;
+        ReleaseMenuPictures();  // the title screen's, where a test went back to it
         ShutdownMusic();
         ReleaseEffects();
         ShutDownDisplay();
@@ -116,6 +117,8 @@ protected:
 
     TempFolder folder_{"game-flow"};
     int baseSurfaces_ = 0;
+    // After a game the title screen holds its picture and the menu's three.
+    static constexpr int TitlePictures = 4;
 };
 
 TEST_F(GameFlowTest, StartShowsTheFieldOnBothBuffersAndWaitsAFrame) {
@@ -262,9 +265,9 @@ TEST_F(GameFlowTest, EscapeEndsTheGameWithSoundMusicAndPictureAndReleasesEveryth
     Frame();
     EXPECT_EQ(StateProc, GameOverFrame);
     PressDuringFrame({VK_RETURN});
-    EXPECT_NE(StateProc, GameOverFrame);
+    EXPECT_EQ(StateProc, TitleProc);
     EXPECT_EQ(GameOverPicture, nullptr);
-    EXPECT_EQ(IDirectDrawSurface::LiveCount(), baseSurfaces_);
+    EXPECT_EQ(IDirectDrawSurface::LiveCount(), baseSurfaces_ + TitlePictures);
 }
 
 TEST_F(GameFlowTest, LosingTheLastLifeEndsTheGameInThatFrame) {
@@ -285,7 +288,7 @@ TEST_F(GameFlowTest, AWonLevelInTheFrameTheGameEndsLeadsToGameOverAndANewGameSta
     EXPECT_TRUE(LevelComplete);
     EXPECT_EQ(StateProc, GameOverFrame);
     PressDuringFrame({VK_SPACE});
-    EXPECT_EQ(IDirectDrawSurface::LiveCount(), baseSurfaces_);
+    EXPECT_EQ(IDirectDrawSurface::LiveCount(), baseSurfaces_ + TitlePictures);
 
     StartGame();
     EXPECT_EQ(LevelIndex, 0);
@@ -379,14 +382,14 @@ TEST_F(GameFlowTest, AWholeGameWonLevelNextLevelEveryLifeLostAndBackToTheTitle) 
     EXPECT_EQ(StateProc, GameOverFrame);
     EXPECT_LT(Lives, 0);
     PressDuringFrame({VK_RETURN});
-    EXPECT_NE(StateProc, GameOverFrame);
+    EXPECT_EQ(StateProc, TitleProc);
     EXPECT_EQ(DirtyRects, nullptr);
     EXPECT_EQ(StatusPicture, nullptr);
     EXPECT_EQ(StatusFont, nullptr);
     EXPECT_EQ(PausePicture, nullptr);
     EXPECT_EQ(GameOverPicture, nullptr);
     EXPECT_EQ(BackgroundCopy, nullptr);
-    EXPECT_EQ(IDirectDrawSurface::LiveCount(), baseSurfaces_);
+    EXPECT_EQ(IDirectDrawSurface::LiveCount(), baseSurfaces_ + TitlePictures);
 }
 
 }  // namespace

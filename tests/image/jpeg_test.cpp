@@ -1,6 +1,6 @@
 // JPEG pictures against files written by libjpeg's own cjpeg and decoded by its djpeg: colour,
 // grey and progressive files, an archive entry, a second picture into the first one's surface,
-// and files the decoder cannot read.
+// files the decoder cannot read, and files padded with empty scans.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,6 +17,26 @@
 namespace {
 
 using namespace picture_test;
+
+long OpenFiles() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator{});
+}
+
+// The file with copies of its first scan header (the SOS segment: marker, length and fields, no
+// data) in front of its end marker.
+std::vector<uint8_t> RepeatFirstScanHeader(std::vector<uint8_t> jpeg, int copies) {
+    const auto segment = [&](size_t at) { return 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]); };
+    size_t sos = 2;  // after the start marker, from segment to segment
+    while (sos + 3 < jpeg.size() && jpeg[sos + 1] != 0xDA) sos += segment(sos);
+    if (sos + 3 >= jpeg.size()) return {};
+    const std::vector<uint8_t> header(jpeg.begin() + static_cast<long>(sos),
+                                      jpeg.begin() + static_cast<long>(sos + segment(sos)));
+    jpeg.resize(jpeg.size() - 2);
+    for (int i = 0; i < copies; ++i) jpeg.insert(jpeg.end(), header.begin(), header.end());
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
 
 class JpegTest : public PictureTest {
 protected:
@@ -45,7 +65,8 @@ TEST_F(JpegTest, ColourGreyAndProgressiveFilesDecodeAsDjpegDoes) {
     ASSERT_TRUE(Shell("cjpeg -quality 85 -outfile COLOUR.JPG source.ppm"));
     ASSERT_TRUE(Shell("cjpeg -grayscale -outfile GREY.JPG source.ppm"));
     ASSERT_TRUE(Shell("cjpeg -progressive -outfile PROGRESS.JPG source.ppm"));
-    for (const char* name : {"colour.jpg", "GREY.JPG", "Progress.Jpg"}) {
+    ASSERT_TRUE(Shell("cjpeg -grayscale -progressive -outfile GREYPROG.JPG source.ppm"));
+    for (const char* name : {"colour.jpg", "GREY.JPG", "Progress.Jpg", "greyprog.JPG"}) {
         for (int bits : {6, 5}) {
             GreenBits = bits;
             Surface*& surface = Slot();
@@ -122,8 +143,7 @@ TEST_F(JpegTest, UndecodableFilesLeaveThePointerAsItWas) {
             break;
         }
     const std::vector<uint8_t> cases[] = {{}, garbage, noImage, huge, {'h', 'e', 'l', 'l', 'o'}};
-    const auto filesBefore = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                           std::filesystem::directory_iterator{});
+    const long filesBefore = OpenFiles();
     for (const auto& bytes : cases) {
         WriteBytes("BAD.JPG", bytes);
         Surface*& fresh = Slot();
@@ -131,9 +151,7 @@ TEST_F(JpegTest, UndecodableFilesLeaveThePointerAsItWas) {
         EXPECT_EQ(fresh, nullptr);
     }
     // Every failed decode closed its file.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                            std::filesystem::directory_iterator{}),
-              filesBefore);
+    EXPECT_EQ(OpenFiles(), filesBefore);
     // A missing file: no surface either.
     Surface*& missing = Slot();
     EXPECT_EQ(LoadImageFile("NOWHERE.JPG", &missing, nullptr), ImageLoaded);
@@ -151,17 +169,13 @@ TEST_F(JpegTest, RefusedSurfaceOrLockDrawsNothing) {
     MakeSource("source.ppm", 64, 48);
     ASSERT_TRUE(Shell("cjpeg -outfile GOOD.JPG source.ppm"));
     // A lost surface refuses its lock: the file is closed all the same.
-    const auto openFiles = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                             std::filesystem::directory_iterator{});
-    };
-    const auto filesBefore = openFiles();
+    const long filesBefore = OpenFiles();
     Surface*& lost = Slot();
     ASSERT_EQ(NewSurface(64, 48, DDSCAPS_OFFSCREENPLAIN, &lost), DD_OK);
     FillSurfaceRect(lost, 0, 0, 64, 48, 0x1234);
     lost->SetLost(true, true);
     EXPECT_NE(LoadJpeg("GOOD.JPG", &lost), DD_OK);
-    EXPECT_EQ(openFiles(), filesBefore);
+    EXPECT_EQ(OpenFiles(), filesBefore);
     lost->SetLost(false, false);
     EXPECT_EQ(SurfacePixels(lost, 1, 1), std::vector<uint16_t>{0x1234});
     // Without DirectDraw no surface can be made in either placement.
@@ -170,7 +184,56 @@ TEST_F(JpegTest, RefusedSurfaceOrLockDrawsNothing) {
     Surface*& none = Slot();
     EXPECT_NE(LoadJpeg("GOOD.JPG", &none), DD_OK);
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(openFiles(), filesBefore);
+    EXPECT_EQ(OpenFiles(), filesBefore);
+}
+
+// A picture of one colour, side × side, as a PGM file (grey) or a PPM file (colour).
+void WriteFlatPicture(const std::string& path, int side, bool colour) {
+    const std::string header =
+        (colour ? "P6\n" : "P5\n") + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+    std::vector<uint8_t> row;
+    for (int x = 0; x < side; ++x)
+        row.insert(row.end(), colour ? std::initializer_list<uint8_t>{200, 130, 60}
+                                     : std::initializer_list<uint8_t>{128});
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    for (int y = 0; y < side; ++y) bytes.insert(bytes.end(), row.begin(), row.end());
+    WriteBytes(path, bytes);
+}
+
+// Every scan runs over all the blocks of its components however empty it is, so copies of the
+// first scan header multiply the time a picture takes. A few hundred of them on a small picture,
+// or a hundred on a large one, only earn quiet warnings and the picture shows; thousands, or
+// hundreds that run a large picture's three components over and over, are refused like any broken
+// file, with no surface made and the file closed.
+TEST_F(JpegTest, PicturesWithTooManyScansAreRefused) {
+    MakeSource("small.ppm", 64, 48);
+    WriteFlatPicture("grey.pgm", 4096, false);
+    WriteFlatPicture("colour.ppm", 4096, true);
+    ASSERT_TRUE(Shell("cjpeg -grayscale -progressive -outfile SMALL.JPG small.ppm"));
+    ASSERT_TRUE(Shell("cjpeg -grayscale -progressive -outfile GREY.JPG grey.pgm"));
+    // Full-size colour components: the first scan covers all three.
+    ASSERT_TRUE(Shell("cjpeg -progressive -sample 1x1 -outfile COLOUR.JPG colour.ppm"));
+    const struct {
+        const char* file;
+        int copies;
+        bool shown;
+    } cases[] = {{"SMALL.JPG", 400, true},
+                 {"SMALL.JPG", 3000, false},
+                 {"GREY.JPG", 100, true},
+                 {"GREY.JPG", 3000, false},
+                 {"COLOUR.JPG", 300, false}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> padded = RepeatFirstScanHeader(ReadBytes(c.file), c.copies);
+        ASSERT_FALSE(padded.empty()) << c.file;
+        WriteBytes("SCANS.JPG", padded);
+        const long filesBefore = OpenFiles();
+        const int surfacesBefore = IDirectDrawSurface::LiveCount();
+        Surface*& surface = Slot();
+        EXPECT_EQ(LoadImageFile("SCANS.JPG", &surface, nullptr), ImageLoaded);
+        EXPECT_EQ(surface != nullptr, c.shown) << c.file << " " << c.copies;
+        EXPECT_EQ(IDirectDrawSurface::LiveCount(), surfacesBefore + (c.shown ? 1 : 0));
+        EXPECT_EQ(OpenFiles(), filesBefore);
+    }
 }
 
 TEST(ConvertRgbRowTest, BothPixelLayouts) {

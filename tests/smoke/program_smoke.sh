@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real program in a virtual X server, in a folder that holds the game's archives: its
 # window titled "Trazo" appears and shows the picture, a key reaches it, SIGTERM ends it in order
-# with exit code 0, and Esc ends it too.
+# with exit code 0, and the menu's way out without the slideshow (Esc, Down, Esc) ends it too.
 #   program_smoke.sh PROGRAM DATA_FOLDER
 set -u
 program=$(realpath "$1")
@@ -41,14 +41,17 @@ wait "$pid"
 code=$?
 [ "$code" -eq 0 ] || fail "SIGTERM gave exit code $code"
 
-# Second run: Esc on the opening screen ends the program.
+# Second run: Esc on the title opens the menu; Esc on its second entry ends the program.
 "$program" > out2.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window on the second run"
 sleep 0.5
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
+for key in Escape Down Escape; do
+    xdotool keydown $key
+    sleep 0.2
+    xdotool keyup $key
+    sleep 0.3
+done
 for _ in $(seq 1 50); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

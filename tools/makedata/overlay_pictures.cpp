@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "frontend/makers.h"
 #include "pictures.h"
 #include "text_effects.h"
 #include "text_render.h"
@@ -85,32 +86,23 @@ Image MakeGameOver() {
 Image MakeMakers(bool english) {
     // Laid out for the lower half of the studio logo, which stays calm for it.
     Image img(ScreenW, ScreenH);
-    struct Role {
-        const char* english;
-        const char* german;
-        std::vector<const char*> names;
-    };
-    const Role roles[4] = {
-        {"Coding", "Programmierung", {"Jonas Albrecht"}},
-        {"Graphics", "Grafik", {"Mira Castell", "Tobias Reinholt", "Lena Voss"}},
-        {"Level", "Level", {"Paul Hartmann", "Sofia Lindqvist"}},
-        {"Music", "Musik", {"Felix Morgenstern", "Clara Weiss", "David Okafor"}}};
     DrawLettering(
         img,
         CentredAt(SetText(english ? "Made by" : "Gemacht von", Typeface::SerifBoldItalic, 24), 320,
                   266),
         SmallLook(Hex(0xFFFFFF), Hex(0xE0C8FF)));
-    for (int r = 0; r < 4; ++r) {
+    // The same roles and names as the welcome box on the title screen.
+    for (int r = 0; r < MakerRoles; ++r) {
         const int cx = r % 2 == 0 ? 190 : 450;
         const int top = r < 2 ? 300 : 384;
         DrawLettering(img,
-                      CentredAt(SetText(english ? roles[r].english : roles[r].german,
+                      CentredAt(SetText(english ? Makers[r].english : Makers[r].german,
                                         Typeface::SansBold, 17, 1.0f),
                                 cx, top),
                       SmallLook(Hex(0xFFE8A0), Hex(0xF0B040)));
         int y = top + 22;
-        for (const char* name : roles[r].names) {
-            DrawLettering(img, CentredAt(SetText(name, Typeface::Sans, 16), cx, y),
+        for (int i = 0; i < Makers[r].count; ++i) {
+            DrawLettering(img, CentredAt(SetText(Makers[r].names[i], Typeface::Sans, 16), cx, y),
                           SmallLook(Hex(0xFFFFFF), Hex(0xD8D8F0)));
             y += 19;
         }
