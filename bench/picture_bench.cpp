@@ -1,6 +1,8 @@
 // Picture loading as the game does it at a level start: a 640 × 480 JPEG from DATA.ONE through
 // LoadImageFile, against a plain libjpeg decode of the same bytes from memory into an RGB buffer
-// (what djpeg does); a packed 640 × 480 PIX; the lookup of the last of 64 archive entries.
+// (what djpeg does); a packed 640 × 480 PIX; the lookup of the last of 64 archive entries; and a
+// hostile progressive JPEG, the largest flat grey picture allowed with its first scan header
+// repeated 2000 times, which the decoder must give up on early, against the same picture as it is.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "archive/archive_writer.h"
 #include "archive/data_files.h"
 #include "display/surface.h"
+#include "image/decoded_picture.h"
 #include "image/image_loader.h"
 #include "image/pix_format.h"
 #include "platform/headless.h"
@@ -38,7 +41,10 @@ std::vector<uint8_t> Scene() {
     return rgb;
 }
 
-std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb) {
+// Baseline colour from RGB triples, or progressive grey from grey bytes (what cjpeg -grayscale
+// -progressive writes).
+std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& samples, int width = Width,
+                                int height = Height, bool progressiveGrey = false) {
     jpeg_compress_struct encoder;
     jpeg_error_mgr errors;
     encoder.err = jpeg_std_error(&errors);
@@ -46,15 +52,19 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb) {
     unsigned char* out = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&encoder, &out, &size);
-    encoder.image_width = Width;
-    encoder.image_height = Height;
-    encoder.input_components = 3;
-    encoder.in_color_space = JCS_RGB;
+    const int components = progressiveGrey ? 1 : 3;
+    encoder.image_width = static_cast<JDIMENSION>(width);
+    encoder.image_height = static_cast<JDIMENSION>(height);
+    encoder.input_components = components;
+    encoder.in_color_space = progressiveGrey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, 85, TRUE);
+    if (progressiveGrey) jpeg_simple_progression(&encoder);
     jpeg_start_compress(&encoder, TRUE);
     while (encoder.next_scanline < encoder.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[encoder.next_scanline * Width * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(
+            &samples[std::size_t{encoder.next_scanline} * static_cast<std::size_t>(width) *
+                     static_cast<std::size_t>(components)]);
         jpeg_write_scanlines(&encoder, &row, 1);
     }
     jpeg_finish_compress(&encoder);
@@ -62,6 +72,24 @@ std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb) {
     jpeg_destroy_compress(&encoder);
     std::free(out);
     return bytes;
+}
+
+// The file with the first scan header (the SOS segment, marker and length included) copied in
+// front of the end marker: each copy is a scan without data that the decoder still runs over the
+// whole picture.
+std::vector<uint8_t> RepeatFirstScanHeader(std::vector<uint8_t> jpeg, int copies) {
+    const auto length = [&](std::size_t at) {
+        return 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    };
+    std::size_t sos = 2;  // after the start marker, segment after segment
+    while (sos + 3 < jpeg.size() && jpeg[sos + 1] != 0xDA) sos += length(sos);
+    const std::vector<uint8_t> header(jpeg.begin() + static_cast<long>(sos),
+                                      jpeg.begin() + static_cast<long>(sos + length(sos)));
+    jpeg.resize(jpeg.size() - 2);  // the end marker
+    for (int i = 0; i < copies; ++i) jpeg.insert(jpeg.end(), header.begin(), header.end());
+    jpeg.push_back(0xFF);
+    jpeg.push_back(0xD9);
+    return jpeg;
 }
 
 struct Data {
@@ -111,6 +139,35 @@ void BM_LoadImageFileJpegFromDataOne(benchmark::State& state) {
     for (auto _ : state) LoadImageFile("FELD1.JPG", &data.surface, nullptr);
 }
 BENCHMARK(BM_LoadImageFileJpegFromDataOne)->Unit(benchmark::kMillisecond);
+
+// The largest flat grey progressive picture, as it is (argument 0) and with 2000 copies of its
+// first scan header. It is encoded on first use only: the other cases need not wait for it. One
+// load an iteration; --benchmark_repetitions gives a median. "shown" is 0 for a refused file.
+void BM_LoadImageFileJpegWithEmptyScans(benchmark::State& state) {
+    Shared();
+    static const std::vector<uint8_t> plain = [] {
+        const std::vector<uint8_t> grey(std::size_t{MaxPictureSide} * MaxPictureSide, 128);
+        return EncodeJpeg(grey, MaxPictureSide, MaxPictureSide, true);
+    }();
+    const std::vector<uint8_t> jpeg =
+        RepeatFirstScanHeader(plain, static_cast<int>(state.range(0)));
+    FILE* file = std::fopen("SCANS.JPG", "wb");
+    std::fwrite(jpeg.data(), 1, jpeg.size(), file);
+    std::fclose(file);
+    bool shown = false;
+    for (auto _ : state) {
+        Surface* surface = nullptr;
+        LoadImageFile("SCANS.JPG", &surface, nullptr);
+        shown = surface != nullptr;
+        if (shown) surface->Release();
+    }
+    state.counters["shown"] = shown ? 1 : 0;
+}
+BENCHMARK(BM_LoadImageFileJpegWithEmptyScans)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_PlainLibjpegFromMemory(benchmark::State& state) {
     Data& data = Shared();

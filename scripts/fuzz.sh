@@ -14,9 +14,17 @@ for target in build-fuzz/fuzz/*_fuzz; do
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+    # A JPEG's decoding time grows with its scans, ten bytes each: its inputs may be long enough
+    # to hold thousands of them from the start (no slow growth of the length), and a decode that
+    # takes more than a few seconds fails. The largest honest picture that fits takes about three
+    # seconds in this build.
+    limits=(-timeout=10)
+    case $name in
+    jpeg_fuzz) limits=(-max_len=65536 -len_control=0 -timeout=5) ;;
+    esac
     echo "-- $name for ${seconds}s"
-    if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-        "$corpus" "${seeds[@]}" > "build-fuzz/$name.log" 2>&1; then
+    if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "${limits[@]}" \
+        -print_final_stats=1 "$corpus" "${seeds[@]}" > "build-fuzz/$name.log" 2>&1; then
         tail -n 60 "build-fuzz/$name.log"
         echo "FAIL: $name (log in build-fuzz/$name.log)"
         exit 1
