@@ -20,6 +20,7 @@
 #include "frontend/slideshow.h"
 #include "frontend/title.h"
 #include "game/game_flow.h"
+#include "game/monsters.h"
 #include "image/image_loader.h"
 #include "platform/headless.h"
 #include "platform/headless_audio.h"
@@ -147,26 +148,44 @@ protected:
     int exitCode_ = -1;
 };
 
-TEST_F(FrontEndTest, TheWholeProgramFromTitleToTheLastSlide) {
-    setenv("LANG", "en_US.UTF-8", 1);
+// The same run in both languages, chosen by the locale; F2, a hot key, works on every screen.
+class WholeProgramTest : public FrontEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WholeProgramTest, FromTitleToTheLastSlide) {
+    const bool english = GetParam();
+    setenv("LANG", english ? "en_US.UTF-8" : "de_DE.UTF-8", 1);
+    const char* menu1 = english ? "EMENU1.JPG" : "MENU1.JPG";
+    const char* menu2 = english ? "EMENU2.JPG" : "MENU2.JPG";
+    const char* menu3 = english ? "EMENU3.JPG" : "MENU3.JPG";
+    const char* makersName = english ? "EMAKERS.PIX" : "MAKERS.PIX";
+    uint8_t fast = 0;
+    // F2 on the screen showing: the sprite flag turns over and the screen stays.
+    const auto f2 = [&fast](StateProcedure screen) {
+        return Step{{VK_F2}, [&fast, screen] {
+                        fast = static_cast<uint8_t>(~fast);
+                        EXPECT_EQ(FastGraphics, fast);
+                        EXPECT_EQ(StateProc, screen);
+                    }};
+    };
     DWORD revealStart = 0;
     const std::vector<Step> steps = {
         {{},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, TitleProc);
              Shows("TITEL.JPG");
              EXPECT_EQ(Music(), "title");
          }},
+        f2(TitleProc),
         {{VK_RETURN},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, MenuStartProc);
-             Shows("EMENU1.JPG");
+             Shows(menu1);
              EXPECT_EQ(Heard(), 0);  // the title's key makes no click
          }},
         {{VK_DOWN},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, MenuCreditsProc);
-             Shows("EMENU2.JPG");
+             Shows(menu2);
              EXPECT_EQ(Heard(), Click);
          }},
         // The credits: even columns from the left, then odd ones from the right, 2 ms apart.
@@ -176,7 +195,7 @@ TEST_F(FrontEndTest, TheWholeProgramFromTitleToTheLastSlide) {
              EXPECT_EQ(StateProc, CreditsProc);
              EXPECT_GE(Headless::Now() - revealStart, 1280u);
              // Both buffers hold the finished screen: the makers over the logo.
-             const Expected logo("VTLOGO.JPG"), makers("EMAKERS.PIX");
+             const Expected logo("VTLOGO.JPG"), makers(makersName);
              int over = 0;
              for (int32_t y = 0; y < 480; y += 4)
                  for (int32_t x = 0; x < 640; x += 3) {
@@ -188,60 +207,65 @@ TEST_F(FrontEndTest, TheWholeProgramFromTitleToTheLastSlide) {
              EXPECT_GT(over, 500);
              EXPECT_EQ(Heard(), Click);
          },
-         2500},  // each column waits 2 ms, and every poll here takes one
+         2500},
+        f2(CreditsProc),  // each column waits 2 ms, and every poll here takes one
         {{VK_ESCAPE},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, MenuCreditsProc);
-             Shows("EMENU2.JPG");
+             Shows(menu2);
              EXPECT_EQ(LogoSurface, nullptr);
              EXPECT_EQ(MakersSurface, nullptr);
          }},
-        {{VK_UP}, [] { EXPECT_EQ(StateProc, MenuStartProc); }},
+        {{VK_UP}, [=] { EXPECT_EQ(StateProc, MenuStartProc); }},
+        f2(MenuStartProc),
         {{VK_RETURN},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, GameFrame);
              EXPECT_EQ(Music(), "game");
              EXPECT_EQ(Heard(), Click + Go);
              EXPECT_EQ(TitlePicture, nullptr);
              EXPECT_EQ(ReadPixel(FrontBuffer, 0, 479), 0x001F);  // the field's border
          }},
-        {{VK_F8}, [] { EXPECT_EQ(MusicOff, 1); }},
-        {{0x50}, [] { EXPECT_EQ(StateProc, PauseFrame); }},
-        {{0x50}, [] { EXPECT_EQ(StateProc, GameFrame); }},
+        {{VK_F8}, [=] { EXPECT_EQ(MusicOff, 1); }},
+        {{0x50}, [=] { EXPECT_EQ(StateProc, PauseFrame); }},
+        f2(PauseFrame),
+        {{0x50}, [=] { EXPECT_EQ(StateProc, GameFrame); }},
         {{VK_ESCAPE},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, GameOverFrame);
              EXPECT_EQ(Heard(), Death);
              EXPECT_EQ(Music(), "(none)");  // F8 switched it off
          }},
+        f2(GameOverFrame),
         {{VK_RETURN},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, TitleProc);
              Shows("TITEL.JPG");
              EXPECT_EQ(MusicOff, 0);  // on again for the next game
              for (Picture* picture : {TitlePicture, MenuPicture1, MenuPicture2, MenuPicture3})
                  ASSERT_NE(picture, nullptr);
          }},
-        {{VK_ESCAPE}, [] { EXPECT_EQ(StateProc, MenuStartProc); }},
+        {{VK_ESCAPE}, [=] { EXPECT_EQ(StateProc, MenuStartProc); }},
         {{VK_DOWN}, {}},
         {{VK_DOWN},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, MenuQuitProc);
-             Shows("EMENU3.JPG");
+             Shows(menu3);
          }},
-        {{VK_DOWN}, [] { EXPECT_EQ(StateProc, MenuQuitProc); }},  // no wrap-around
+        {{VK_DOWN}, [=] { EXPECT_EQ(StateProc, MenuQuitProc); }},  // no wrap-around
         {{VK_RETURN},
-         [] {
+         [=] {
              EXPECT_EQ(StateProc, SlideshowProc);
              EXPECT_EQ(Music(), "exit");
              Shows("FELD2.JPG");
          }},
-        {{VK_SPACE}, [] { Shows("FELD4.JPG"); }},
-        {{VK_ESCAPE, VK_SPACE}, [] { Shows("FELD6.JPG"); }},  // two keys at once: one slide
-        {{VK_RETURN}, [] { Shows("FELD8.JPG"); }},
-        {{VK_RETURN}, [] { Shows("FELD10.JPG"); }},
+        f2(SlideshowProc),
+        {{VK_SPACE}, [=] { Shows("FELD4.JPG"); }},
+        {{VK_ESCAPE, VK_SPACE}, [=] { Shows("FELD6.JPG"); }},  // two keys at once: one slide
+        {{VK_RETURN}, [=] { Shows("FELD8.JPG"); }},
+        {{VK_RETURN}, [=] { Shows("FELD10.JPG"); }},
         {{VK_RETURN},
-         [] {
+         [=] {
              Shows("WERBUNG.JPG");
              EXPECT_EQ(SlideNumber, 12);
          }},
@@ -251,7 +275,11 @@ TEST_F(FrontEndTest, TheWholeProgramFromTitleToTheLastSlide) {
     EXPECT_EQ(exitCode_, 0);
     EXPECT_EQ(StateProc, nullptr);
     EXPECT_EQ(SlideSurface, nullptr);
+    FastGraphics = 0;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WholeProgramTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "English" : "German"; });
 
 TEST_F(FrontEndTest, TheRevealGoesEvenColumnsRightwardsThenOddColumnsLeftwards) {
     setenv("LANG", "en_US.UTF-8", 1);
