@@ -80,15 +80,6 @@ void StartLevel(int32_t n) {
     StateProc = GameTick;
 }
 
-void EndLevel() {
-    ReleaseLevel();
-    ReleaseStatus();
-    delete DirtyRects;
-    DirtyRects = nullptr;
-    if (PausePicture) PausePicture->Release();
-    PausePicture = nullptr;
-}
-
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -106,7 +97,7 @@ int Run(HINSTANCE, HINSTANCE, char*, int showCommand) {
     const double cpuBefore = CpuSeconds();
     RunMessageLoop();
     const double cpu = CpuSeconds() - cpuBefore;
-    if (GameLevel > 0) EndLevel();
+    if (GameLevel > 0) ReleaseGame();
     ShutDownDisplay();
     char what[64];
     std::snprintf(what, sizeof what, "a game at level %d", static_cast<int>(GameLevel));

@@ -61,12 +61,7 @@ void WinLevel() {
 }
 
 void EndGame() {
-    ReleaseLevel();
-    ReleaseStatus();
-    delete DirtyRects;
-    DirtyRects = nullptr;
-    if (PausePicture != nullptr) PausePicture->Release();
-    PausePicture = nullptr;
+    ReleaseGame();
     ShowGameOver();
     WaitForKeysUp({VK_ESCAPE});
 }
@@ -102,6 +97,15 @@ void StartGame() {
     LastFrameTime = timeGetTime();
     StateProc = GameFrame;
     PlayGameMusic();
+}
+
+void ReleaseGame() {
+    ReleaseLevel();
+    ReleaseStatus();
+    delete DirtyRects;
+    DirtyRects = nullptr;
+    if (PausePicture != nullptr) PausePicture->Release();
+    PausePicture = nullptr;
 }
 
 void GameFrame() {

@@ -20,6 +20,8 @@ extern Surface* PausePicture;     // black is transparent; exists while a game r
 extern Picture* GameOverPicture;  // exists while the game-over screen shows
 
 void StartGame();
+// Gives back what a game holds: the level, the status line, the dirty list, the pause picture.
+void ReleaseGame();
 void GameFrame();
 void PauseFrame();
 void ShowLevelComplete();

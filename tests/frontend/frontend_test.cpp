@@ -20,6 +20,7 @@
 #include "frontend/slideshow.h"
 #include "frontend/title.h"
 #include "game/game_flow.h"
+#include "game/game_test_support.h"
 #include "game/monsters.h"
 #include "image/image_loader.h"
 #include "platform/headless.h"
@@ -81,11 +82,7 @@ protected:
             std::copy_n(title, std::strlen(title), module.begin());
             audio_test::WriteFile(file, module);
         }
-        const int16_t levels[EffectCount] = {Click, 128, Filled, Go, Death, 2048};
-        const char* names[EffectCount] = {"CLICK.WAV", "MONSTER.WAV", "GEFUELLT.WAV",
-                                          "LOS.WAV",   "TOT.WAV",     "LEBEN.WAV"};
-        for (int i = 0; i < EffectCount; ++i)
-            audio_test::WriteFile(names[i], audio_test::LevelWave(levels[i], 500));
+        game_test::WriteLevelEffects({Click, 128, Filled, Go, Death, 2048});
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_)

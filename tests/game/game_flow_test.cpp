@@ -48,12 +48,7 @@ protected:
         ASSERT_EQ(InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL), 1);
         baseSurfaces_ = IDirectDrawSurface::LiveCount();
         // Each effect a constant level of its own, so that the mix tells which one played.
-        const int16_t levels[EffectCount] = {100, 200,        FilledLevel,
-                                             400, DeathLevel, ExtraLifeLevel};
-        const char* names[EffectCount] = {"CLICK.WAV", "MONSTER.WAV", "GEFUELLT.WAV",
-                                          "LOS.WAV",   "TOT.WAV",     "LEBEN.WAV"};
-        for (int i = 0; i < EffectCount; ++i)
-            audio_test::WriteFile(names[i], audio_test::LevelWave(levels[i], 500));
+        WriteLevelEffects({100, 200, FilledLevel, 400, DeathLevel, ExtraLifeLevel});
         MusicOff = 0;
         EffectsOff = 0;
         IsEnglish = 1;
@@ -64,12 +59,7 @@ protected:
     }
     void TearDown() override {
         // A test that stops in the middle of a game leaves it for us to end.
-        ReleaseLevel();
-        ReleaseStatus();
-        delete DirtyRects;
-        DirtyRects = nullptr;
-        if (PausePicture) PausePicture->Release();
-        PausePicture = nullptr;
+        ReleaseGame();
         delete GameOverPicture;
         GameOverPicture = nullptr;
         ReleaseMenuPictures();  // the title screen's, where a test went back to it

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -54,6 +55,15 @@ enum : int16_t {
     ExtraLifeLevel = 600,
 };
 
+// Each effect's file a constant level of its own, in load order, so that the mix tells which
+// of them played.
+inline void WriteLevelEffects(const std::array<int16_t, EffectCount>& levels) {
+    const char* names[EffectCount] = {"CLICK.WAV", "MONSTER.WAV", "GEFUELLT.WAV",
+                                      "LOS.WAV",   "TOT.WAV",     "LEBEN.WAV"};
+    for (int i = 0; i < EffectCount; ++i)
+        audio_test::WriteFile(names[i], audio_test::LevelWave(levels[i], 500));
+}
+
 // The effect heard next (sum of levels; 0 when silent).
 inline int16_t Heard() {
     const std::vector<int16_t> mix =
@@ -78,12 +88,7 @@ protected:
         Headless::Reset();
         HeadlessAudio::Reset();
         ASSERT_EQ(InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL), 1);
-        const int16_t levels[EffectCount] = {100, 200,        FilledLevel,
-                                             400, DeathLevel, ExtraLifeLevel};
-        const char* names[EffectCount] = {"CLICK.WAV", "MONSTER.WAV", "GEFUELLT.WAV",
-                                          "LOS.WAV",   "TOT.WAV",     "LEBEN.WAV"};
-        for (int i = 0; i < EffectCount; ++i)
-            audio_test::WriteFile(names[i], audio_test::LevelWave(levels[i], 500));
+        WriteLevelEffects({100, 200, FilledLevel, 400, DeathLevel, ExtraLifeLevel});
         EffectsOff = 0;
         LoadEffects();
         DirtyRects = new DirtyList{};
