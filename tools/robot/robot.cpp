@@ -75,6 +75,8 @@ void Robot::Forget() {
     next_ = 0;
     trail_.clear();
     cooldown_ = 0;
+    // A new level's field, or a new start: nothing seen before counts.
+    step_ += 2;
     expected_ = Point{-1, -1};
 }
 
@@ -84,9 +86,13 @@ void Robot::Look() {
     width_ = ScreenWidth;
     height_ = ScreenHeight;
     const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-    if (wasMonster_.size() != size) {
-        wasMonster_.assign(size, 0);
+    if (seenAt_.size() != size) {
+        seenAt_.assign(size, -10);
+        bouncedAt_.assign(size, -10);
         firstSeen_.assign(size, 0);
+        velocityX_.assign(size, 0);
+        velocityY_.assign(size, 0);
+        streak_.assign(size, 0);
         seen_.assign(size, 0);
         path_.assign(size, 0);
         near_.assign(size, 0);
@@ -94,49 +100,122 @@ void Robot::Look() {
         from_.assign(size, 0);
     }
     step_ += 1;
-    threats_.clear();
+    // One read of every pixel; only monsters' pixels are remembered.
+    current_.clear();
     for (int32_t y = 0; y < height_; ++y) {
         const uint16_t* row = field_ + y * stride_;
-        const int32_t base = y * width_;
-        for (int32_t x = 0; x < width_; ++x) {
-            const uint16_t v = row[x];
-            const bool monster = IsMonster(v);
-            uint8_t& was = wasMonster_[static_cast<size_t>(base + x)];
-            if (!monster) {
-                was = 0;
-                continue;
+        for (int32_t x = 0; x < width_; ++x)
+            if (IsMonster(row[x])) current_.push_back(y * width_ + x);
+    }
+    threats_.clear();
+    streaks_.clear();
+    for (const int32_t index : current_) {
+        const size_t u = static_cast<size_t>(index);
+        if (seenAt_[u] != step_ - 1) firstSeen_[u] = step_;
+        const int32_t x = index % width_, y = index / width_;
+        Threat t{x, y, 0, 0, false};
+        uint8_t streak = 0;
+        if (At(index) == BouncerCode) {
+            // Where it came from: the one bouncing monster of the last look beside it.
+            int matches = 0;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const size_t q = static_cast<size_t>((y - dy) * width_ + x - dx);
+                    if (bouncedAt_[q] != step_ - 1) continue;
+                    matches += 1;
+                    t.vx = dx;
+                    t.vy = dy;
+                    const bool same = velocityX_[q] == dx && velocityY_[q] == dy;
+                    streak = same ? static_cast<uint8_t>(std::min(streak_[q] + 1, 200)) : 1;
+                }
+            if (matches != 1 || t.vx == 0 || t.vy == 0) {
+                t = Threat{x, y, 0, 0, false};
+                streak = 0;
             }
-            int64_t& first = firstSeen_[static_cast<size_t>(base + x)];
-            if (!was) first = step_;
-            was = 1;
-            if (v == BouncerCode || step_ - first < SnakeHeadAge) threats_.push_back(Point{x, y});
+            t.known = streak >= 3;
+            threats_.push_back(t);
+            streaks_.push_back(streak);
+        } else if (step_ - firstSeen_[u] < SnakeHeadAge) {
+            threats_.push_back(t);
+            streaks_.push_back(0);
         }
     }
+    // Written after all are read: one monster's new pixel may be another's old one.
+    for (const int32_t index : current_) seenAt_[static_cast<size_t>(index)] = step_;
+    for (size_t i = 0; i < threats_.size(); ++i) {
+        const size_t u = static_cast<size_t>(threats_[i].y * width_ + threats_[i].x);
+        if (At(static_cast<int32_t>(u)) != BouncerCode) continue;
+        bouncedAt_[u] = step_;
+        velocityX_[u] = static_cast<int8_t>(threats_[i].vx);
+        velocityY_[u] = static_cast<int8_t>(threats_[i].vy);
+        streak_[u] = streaks_[i];
+    }
+    trajectories_.assign(threats_.size(), {});
 }
 
 bool Robot::NearThreat(int32_t x, int32_t y, int32_t radius) const {
-    for (const Point& t : threats_)
+    for (const Threat& t : threats_)
         if (Chebyshev(t.x, t.y, x, y) <= radius) return true;
     return false;
 }
 
-int32_t Robot::ThreatDistance(Point from, const std::vector<Leg>& legs) const {
+int32_t Robot::Distance(int32_t x, int32_t y, const std::vector<Path>& paths) {
     int32_t best = 1 << 30;
-    Point at = from;
-    for (const Leg& leg : legs) {
-        const int m = static_cast<int>(leg.move);
-        const Point first{at.x + StepX[m], at.y + StepY[m]};
-        const Point last{at.x + StepX[m] * leg.length, at.y + StepY[m] * leg.length};
-        const int32_t x0 = std::min(first.x, last.x), x1 = std::max(first.x, last.x);
-        const int32_t y0 = std::min(first.y, last.y), y1 = std::max(first.y, last.y);
-        for (const Point& t : threats_) {
-            const int32_t dx = std::max({0, x0 - t.x, t.x - x1});
-            const int32_t dy = std::max({0, y0 - t.y, t.y - y1});
-            best = std::min(best, std::max(dx, dy));
+    for (const Path& path : paths) {
+        Point at = path.from;
+        if (path.withFrom) best = std::min(best, Chebyshev(at.x, at.y, x, y));
+        for (const Leg& leg : path.legs) {
+            const int m = static_cast<int>(leg.move);
+            const Point last{at.x + StepX[m] * leg.length, at.y + StepY[m] * leg.length};
+            const int32_t x0 = std::min(at.x + StepX[m], last.x), x1 = std::max(at.x + StepX[m], last.x);
+            const int32_t y0 = std::min(at.y + StepY[m], last.y), y1 = std::max(at.y + StepY[m], last.y);
+            best = std::min(best, std::max(std::max({0, x0 - x, x - x1}), std::max({0, y0 - y, y - y1})));
+            at = last;
         }
-        at = last;
     }
     return best;
+}
+
+bool Robot::Endangered(const std::vector<Path>& paths, int32_t begin, int32_t end) {
+    // Steps from now: the trail exists from begin to end. A monster whose way is known must keep
+    // clear of it all that time; any other may head straight for it at one pixel a step.
+    const int32_t until = end + SafetyMargin;
+    for (size_t i = 0; i < threats_.size(); ++i) {
+        const Threat& t = threats_[i];
+        const int32_t now = Distance(t.x, t.y, paths);
+        if (!t.known) {
+            if (now <= end - begin + SafetyMargin) return true;
+            continue;
+        }
+        if (now > until) continue;
+        const std::vector<Point>& way = Trajectory(i, until);
+        for (int32_t s = begin; s <= until; ++s)
+            if (Distance(way[static_cast<size_t>(s)].x, way[static_cast<size_t>(s)].y, paths) <=
+                3 + s / 12)
+                return true;
+    }
+    return false;
+}
+
+const std::vector<Robot::Point>& Robot::Trajectory(size_t threat, int32_t steps) {
+    std::vector<Point>& way = trajectories_[threat];
+    if (static_cast<int32_t>(way.size()) > steps) return way;
+    const Threat& t = threats_[threat];
+    int32_t x = t.x, y = t.y, vx = t.vx, vy = t.vy;
+    way.assign(1, Point{x, y});
+    // It bounces as the field stands now: off anything that is not open ground.
+    for (int32_t s = 1; s <= steps; ++s) {
+        if (IsOpen(field_[(y + vy) * stride_ + x + vx])) {
+            x += vx;
+            y += vy;
+        } else if (!IsOpen(field_[y * stride_ + x + vx])) {
+            vx = -vx;
+        } else {
+            vy = -vy;
+        }
+        way.push_back(Point{x, y});
+    }
+    return way;
 }
 
 std::vector<Robot::Leg> Robot::RemainingLegs() const {
@@ -192,7 +271,7 @@ Move Robot::FollowPlan() {
             const std::vector<Leg> legs = RemainingLegs();
             int32_t length = 0;
             for (const Leg& leg : legs) length += leg.length;
-            bool clear = ThreatDistance(p, legs) > length + SafetyMargin;
+            bool clear = !Endangered({Path{p, legs, false}}, 0, length);
             Point at = p;
             for (size_t i = next_; clear && i < plan_.size(); ++i) {
                 const int k = static_cast<int>(plan_[i]);
@@ -224,10 +303,8 @@ Move Robot::FollowPlan() {
         const std::vector<Leg> legs = RemainingLegs();
         int32_t remaining = 0;
         for (const Leg& leg : legs) remaining += leg.length;
-        int32_t distance = ThreatDistance(p, legs);
-        for (const Point& t : threats_)
-            for (const Point& q : trail_) distance = std::min(distance, Chebyshev(t.x, t.y, q.x, q.y));
-        if (distance <= remaining + 2) {
+        std::vector<Path> paths{Path{p, legs, false}, TrailPath()};
+        if (Endangered(paths, 0, remaining + 2)) {
             const std::vector<Move> kept = plan_;
             const size_t keptNext = next_;
             if (!Retreat() || plan_.size() >= kept.size() - keptNext) {
@@ -312,7 +389,7 @@ bool Robot::MakePlan() {
     const uint32_t walked = stamp_;
 
     // Ground close to a monster, where no trail goes.
-    for (const Point& t : threats_)
+    for (const Threat& t : threats_)
         for (int32_t y = std::max(0, t.y - NearRadius); y <= std::min(height_ - 1, t.y + NearRadius); ++y)
             for (int32_t x = std::max(0, t.x - NearRadius); x <= std::min(width_ - 1, t.x + NearRadius); ++x)
                 near_[static_cast<size_t>(y * width_ + x)] = walked;
@@ -426,10 +503,23 @@ void Robot::Enumerate(int32_t start, int32_t travel, Move out, std::vector<Candi
     }
 }
 
-bool Robot::Safe(const Candidate& c) const {
+bool Robot::Safe(const Candidate& c) {
     const Point from{c.start % width_, c.start / width_};
-    const std::vector<Leg> legs(c.legs, c.legs + c.legCount);
-    return ThreatDistance(from, legs) > c.length + SafetyMargin;
+    const std::vector<Path> paths{Path{from, std::vector<Leg>(c.legs, c.legs + c.legCount), false}};
+    return !Endangered(paths, c.travel, c.travel + c.length);
+}
+
+Robot::Path Robot::TrailPath() const {
+    Path path{trail_.empty() ? Point{PlayerX, PlayerY} : trail_.front(), {}, true};
+    for (size_t i = 1; i < trail_.size(); ++i) {
+        const int32_t dx = trail_[i].x - trail_[i - 1].x, dy = trail_[i].y - trail_[i - 1].y;
+        const Move m = dx < 0 ? Move::Left : dx > 0 ? Move::Right : dy < 0 ? Move::Up : Move::Down;
+        if (!path.legs.empty() && path.legs.back().move == m)
+            path.legs.back().length += 1;
+        else
+            path.legs.push_back(Leg{m, 1});
+    }
+    return path;
 }
 
 int64_t Robot::Gain(const Candidate& c) {

@@ -44,6 +44,18 @@ private:
         Move move;
         int32_t length;
     };
+    // A monster that moves: where it is, and how it has moved lately when that is certain.
+    struct Threat {
+        int32_t x, y;
+        int32_t vx, vy;
+        bool known;  // moved the same diagonal step several times: it will go on bouncing
+    };
+    // A trail, laid or planned: its first point and its straight stretches.
+    struct Path {
+        Point from;
+        std::vector<Leg> legs;
+        bool withFrom;  // the first point is part of it
+    };
     struct Candidate {
         int32_t start;  // the claimed pixel it leaves from
         int32_t travel;
@@ -57,14 +69,17 @@ private:
     void Look();
     bool MakePlan();
     void Enumerate(int32_t start, int32_t travel, Move out, std::vector<Candidate>& found);
-    bool Safe(const Candidate& c) const;
-    int32_t ThreatDistance(Point from, const std::vector<Leg>& legs) const;
+    bool Safe(const Candidate& c);
+    static int32_t Distance(int32_t x, int32_t y, const std::vector<Path>& paths);
+    bool Endangered(const std::vector<Path>& paths, int32_t begin, int32_t end);
+    const std::vector<Point>& Trajectory(size_t threat, int32_t steps);
     int64_t Gain(const Candidate& c);
     int32_t FillSide(int32_t seed, uint32_t pathStamp);
     bool Retreat();
     Move FollowPlan();
     bool NearThreat(int32_t x, int32_t y, int32_t radius) const;
     std::vector<Leg> RemainingLegs() const;
+    Path TrailPath() const;
 
     uint16_t At(int32_t index) const { return field_[(index / width_) * stride_ + index % width_]; }
 
@@ -74,9 +89,16 @@ private:
     int32_t height_ = 0;
 
     int64_t step_ = 0;
-    std::vector<uint8_t> wasMonster_;
+    std::vector<int64_t> seenAt_;     // the last look that saw a monster on a pixel
+    std::vector<int64_t> bouncedAt_;  // the same for bouncing monsters
     std::vector<int64_t> firstSeen_;
-    std::vector<Point> threats_;
+    std::vector<int8_t> velocityX_;   // a bouncing monster's last step, kept at its pixel
+    std::vector<int8_t> velocityY_;
+    std::vector<uint8_t> streak_;     // how often it made that step in a row
+    std::vector<Threat> threats_;
+    std::vector<uint8_t> streaks_;
+    std::vector<std::vector<Point>> trajectories_;  // predicted, for this look's threats
+    std::vector<int32_t> current_;  // monsters' pixels at this look
 
     uint32_t stamp_ = 0;
     std::vector<uint32_t> seen_;   // stamps of a search's visited pixels

@@ -200,7 +200,11 @@ void RobotGame::Check() {
     violation_ = CheckField();
     // A level's monsters take their pixels with their first step.
     if (violation_.empty() && FrameCount > 0) violation_ = CheckMonsters();
-    if (violation_.empty() && UnlinedPixels() > 0) figures_.unlinedFrames += 1;
+    // Only claiming ground can put it beside open ground.
+    if (violation_.empty() && ClaimedPixels != checkedClaimed_) {
+        checkedClaimed_ = ClaimedPixels;
+        if (UnlinedPixels() > 0) figures_.unlinedFrames += 1;
+    }
     if (!violation_.empty()) {
         std::ostringstream text;
         text << violation_ << " (level " << LevelIndex + 1 << ", frame " << FrameCount << ")";

@@ -59,6 +59,7 @@ private:
     int32_t lastClaimed_ = 0;
     int32_t lastLives_ = 0;
     int32_t lastLevel_ = -1;
+    int32_t checkedClaimed_ = -1;
     int64_t levelFrames_ = 0;
     int64_t stallFrames_ = 200000;
     bool giveUp_ = false;
