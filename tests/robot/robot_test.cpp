@@ -69,13 +69,13 @@ TEST_F(RobotTest, TheFieldCheckNamesWhatBroke) {
     robot::RobotGame game(5);
     for (int i = 0; i < 40; ++i) game.Frame();
     ASSERT_EQ(robot::CheckField(), "");
-    EXPECT_EQ(robot::UnlinedPixels(), 0);
+    EXPECT_EQ(robot::UnlinedPixels(OpenCode), 0);
     ASSERT_EQ(ReadPixel(PlayfieldSurface, 100, 100), OpenCode);
     // Claimed ground that the count does not know, and then a pixel only one surface has.
     FillSurfaceRect(PlayfieldSurface, 100, 100, 101, 101, BackgroundCopy[100 * 640 + 100]);
     FillSurfaceRect(BackupSurface, 100, 100, 101, 101, BackgroundCopy[100 * 640 + 100]);
     EXPECT_NE(robot::CheckField().find("ClaimedPixels"), std::string::npos);
-    EXPECT_GT(robot::UnlinedPixels(), 0);
+    EXPECT_GT(robot::UnlinedPixels(OpenCode), 0);
     FillSurfaceRect(PlayfieldSurface, 200, 100, 201, 101, TrailCode);
     EXPECT_EQ(robot::CheckField(), "the copy differs at 200,100");
 }

@@ -80,18 +80,17 @@ std::string CheckField() {
     return {};
 }
 
-int32_t UnlinedPixels() {
+int32_t UnlinedPixels(uint16_t beside) {
     const int stride = PlayfieldSurface->Pitch() / 2;
     const uint16_t* field = PlayfieldSurface->Pixels();
-    auto ground = [](uint16_t v) { return !IsUnclaimed(v) && v != LineCode; };
-    auto loose = [](uint16_t v) { return v == OpenCode || v == SnakeCode || v == BouncerCode; };
     int32_t count = 0;
     for (int32_t y = 1; y + 1 < ScreenHeight; ++y) {
         const uint16_t* row = field + y * stride;
         for (int32_t x = 1; x + 1 < ScreenWidth; ++x) {
-            if (!ground(row[x])) continue;
-            count += loose(row[x - 1]) || loose(row[x + 1]) || loose(row[x - stride]) ||
-                     loose(row[x + stride]);
+            const uint16_t v = row[x];
+            if (IsUnclaimed(v) || v == LineCode) continue;
+            count += row[x - 1] == beside || row[x + 1] == beside || row[x - stride] == beside ||
+                     row[x + stride] == beside;
         }
     }
     return count;
@@ -126,6 +125,10 @@ void RobotGame::NewGame() {
     Headless::SetKeyDown(VK_ESCAPE, false);
     giveUp_ = false;
     StartGame();
+    if (firstLevel_ > 1) {
+        LevelIndex = firstLevel_ - 2;
+        LevelComplete = true;
+    }
     figures_.games += 1;
     robot_.Forget();
     lastClaimed_ = ClaimedPixels;
@@ -133,6 +136,14 @@ void RobotGame::NewGame() {
     lastLevel_ = LevelIndex;
     levelFrames_ = 0;
     figures_.highestLevel = std::max(figures_.highestLevel, LevelIndex + 1);
+}
+
+void RobotGame::SetFirstLevel(int32_t level) {
+    firstLevel_ = level;
+    if (level > 1 && LevelIndex == 0 && FrameCount == 0) {
+        LevelIndex = level - 2;
+        LevelComplete = true;
+    }
 }
 
 void RobotGame::OnKeyPoll(int virtualKey) {
@@ -181,6 +192,7 @@ void RobotGame::Frame() {
         return;
     }
     if (!wasComplete && LevelComplete) figures_.levelsCompleted += 1;
+
     if (LevelIndex != lastLevel_) {
         lastLevel_ = LevelIndex;
         levelFrames_ = 0;
@@ -198,12 +210,16 @@ void RobotGame::Frame() {
 void RobotGame::Check() {
     if (!violation_.empty()) return;
     violation_ = CheckField();
-    // A level's monsters take their pixels with their first step.
-    if (violation_.empty() && FrameCount > 0) violation_ = CheckMonsters();
+    // A level's monsters take their pixels with their first step; a level skipped at a game's
+    // start has the first level's monsters.
+    if (violation_.empty() && FrameCount > 0 && !(LevelComplete && LevelIndex + 2 == firstLevel_))
+        violation_ = CheckMonsters();
     // Only claiming ground can put it beside open ground.
     if (violation_.empty() && ClaimedPixels != checkedClaimed_) {
         checkedClaimed_ = ClaimedPixels;
-        if (UnlinedPixels() > 0) figures_.unlinedFrames += 1;
+        if (UnlinedPixels(OpenCode) > 0) figures_.unlinedFrames += 1;
+        if (UnlinedPixels(SnakeCode) > 0) figures_.besideSnakeFrames += 1;
+        if (UnlinedPixels(BouncerCode) > 0) figures_.besideBouncerFrames += 1;
     }
     if (!violation_.empty()) {
         std::ostringstream text;

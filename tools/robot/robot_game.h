@@ -22,7 +22,9 @@ struct Figures {
     int32_t largestCapture = 0;    // pixels
     int64_t droppedSeeds = 0;      // seeds a capture fill could not keep
     int64_t framesWithDrops = 0;   // frames in which that happened
-    int64_t unlinedFrames = 0;     // frames that ended with claimed ground touching open ground
+    int64_t unlinedFrames = 0;     // frames after a capture with claimed ground beside open ground
+    int64_t besideSnakeFrames = 0;    // ... beside a snake's pixel
+    int64_t besideBouncerFrames = 0;  // ... beside a bouncer's or drifter's
     int64_t stalledLevels = 0;     // levels given up because the robot found no way on
 };
 
@@ -45,6 +47,9 @@ public:
     const Figures& Counts() const { return figures_; }
     const Robot& Player() const { return robot_; }
     void SetStallFrames(int64_t frames) { stallFrames_ = frames; }
+    // Games from now on begin at this level number: the level before is won at once, through
+    // the level-complete screen.
+    void SetFirstLevel(int32_t level);
 
 private:
     void OnKeyPoll(int virtualKey);
@@ -63,6 +68,7 @@ private:
     int64_t levelFrames_ = 0;
     int64_t stallFrames_ = 200000;
     bool giveUp_ = false;
+    int32_t firstLevel_ = 1;
 };
 
 // What must hold on the field outside a capture: the two state surfaces equal, the border whole,
@@ -70,8 +76,8 @@ private:
 // every monster of the level standing on its own code. Empty when all holds.
 std::string CheckField();
 
-// Claimed ground (not line) beside open ground or a monster: a region claimed without a line
-// around it. Their number.
-int32_t UnlinedPixels();
+// Pixels of claimed ground (not line) beside a pixel holding the code `beside`: a region claimed
+// without a line around it. Their number.
+int32_t UnlinedPixels(uint16_t beside);
 
 }  // namespace robot

@@ -2,7 +2,11 @@
 // end with the game's archives in the current folder (or --data), until the given number of
 // levels is completed, checks the field after every frame, and prints what happened.
 //
-//   trazo-robot [--levels N] [--seed S] [--stall FRAMES] [--data FOLDER]
+//   trazo-robot [--levels N] [--seed S] [--stall FRAMES] [--data FOLDER] [--from LEVEL]
+//
+// --from starts every game at a later level number (as if the ones before were won), to look at
+// later levels quickly.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include "game/playfield.h"
+#include "game/score.h"
 #include "platform/headless.h"
 #include "platform/headless_audio.h"
 #include "robot/robot_game.h"
@@ -26,10 +32,12 @@ void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds
     std::printf("lives lost %lld, extra lives %lld, levels given up %lld\n",
                 static_cast<long long>(f.livesLost), static_cast<long long>(f.extraLives),
                 static_cast<long long>(f.stalledLevels));
-    std::printf("seeds dropped by full fill stacks %lld (in %lld frames), frames ending with "
-                "claimed ground beside open ground %lld\n",
-                static_cast<long long>(f.droppedSeeds), static_cast<long long>(f.framesWithDrops),
-                static_cast<long long>(f.unlinedFrames));
+    std::printf("seeds dropped by full fill stacks %lld (in %lld frames)\n",
+                static_cast<long long>(f.droppedSeeds), static_cast<long long>(f.framesWithDrops));
+    std::printf("frames after a capture with claimed ground beside open ground %lld, beside a "
+                "snake %lld, beside a bouncer or drifter %lld\n",
+                static_cast<long long>(f.unlinedFrames), static_cast<long long>(f.besideSnakeFrames),
+                static_cast<long long>(f.besideBouncerFrames));
     std::printf("robot: %lld excursions, %lld retreats, %lld steps waited\n",
                 static_cast<long long>(t.plans), static_cast<long long>(t.retreats),
                 static_cast<long long>(t.waits));
@@ -43,6 +51,7 @@ int main(int argc, char** argv) {
     long long levels = 50;
     unsigned long seed = 1;
     long long stall = 200000;
+    int from = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--levels") == 0)
             levels = std::atoll(argv[i + 1]);
@@ -50,11 +59,13 @@ int main(int argc, char** argv) {
             seed = std::strtoul(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--stall") == 0)
             stall = std::atoll(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--from") == 0)
+            from = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--data") == 0)
             std::filesystem::current_path(argv[i + 1]);
         else {
             std::fprintf(stderr, "usage: %s [--levels N] [--seed S] [--stall FRAMES] "
-                                 "[--data FOLDER]\n", argv[0]);
+                                 "[--data FOLDER] [--from LEVEL]\n", argv[0]);
             return 2;
         }
     }
@@ -63,6 +74,7 @@ int main(int argc, char** argv) {
     const auto begin = std::chrono::steady_clock::now();
     robot::RobotGame game(static_cast<uint32_t>(seed));
     game.SetStallFrames(stall);
+    game.SetFirstLevel(from);
     int64_t reported = 0;
     while (game.Counts().levelsCompleted < levels) {
         game.Frame();
@@ -75,6 +87,12 @@ int main(int argc, char** argv) {
             std::printf("level %lld done (game %lld, frames %lld)\n",
                         static_cast<long long>(reported), static_cast<long long>(game.Counts().games),
                         static_cast<long long>(game.Counts().frames));
+            std::fflush(stdout);
+        }
+        if (game.Counts().frames % 50000 == 0) {
+            std::printf("  frame %lld: level %d, %d %% claimed, lives %d, score %d\n",
+                        static_cast<long long>(game.Counts().frames), LevelIndex + 1,
+                        ClaimedPercent(), Lives, Score);
             std::fflush(stdout);
         }
     }
