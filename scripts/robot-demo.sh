@@ -63,22 +63,24 @@ press Return        # Start Game
 sleep 1.5
 
 # The player starts on the top border. Each piece: out into the open, across, and back to the
-# border, which closes the trail and claims the side without the monster.
+# border, which closes the trail and claims the side without the monster. The game slows down on
+# a busy machine, so every way back is held longer than it needs: against the border the player
+# simply stops.
 hold Left 1.2
 hold Down 0.8
 hold Right 1.0
-hold Up 1.2
+hold Up 3
 sleep 0.5
 hold Right 2.0
 hold Down 1.0
 hold Right 0.8
-hold Up 1.4
+hold Up 3
 sleep 0.5
-hold Left 5.5       # along the top border into the corner
-hold Down 1.5       # down the left border
+hold Left 8          # along the top border into the corner
+hold Down 1.5        # down the left border
 hold Right 1.0
 hold Down 1.0
-hold Left 1.4
+hold Left 3
 sleep 1.5
 
 kill "$shooter"
