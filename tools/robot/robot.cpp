@@ -1,6 +1,7 @@
 #include "robot/robot.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "display/display.h"
@@ -324,68 +325,65 @@ Move Robot::FollowPlan() {
     return plan_[next_++];
 }
 
-bool Robot::Retreat() {
-    // The shortest way over open ground that is not close to a monster to any claimed pixel.
-    const Point p{PlayerX, PlayerY};
+template <typename Enter, typename Arrive>
+int32_t Robot::Search(int32_t start, Enter enter, Arrive arrive, size_t maxVisits) {
     stamp_ += 1;
     queue_.clear();
-    const int32_t start = p.y * width_ + p.x;
-    queue_.push_back(start);
-    seen_[static_cast<size_t>(start)] = stamp_;
-    constexpr size_t MaxVisits = 60000;
-    for (size_t head = 0; head < queue_.size() && head < MaxVisits; ++head) {
-        const int32_t index = queue_[head];
-        const int32_t x = index % width_, y = index / width_;
-        for (int m = 0; m < 4; ++m) {
-            const int32_t nx = x + StepX[m], ny = y + StepY[m];
-            if (nx < 1 || ny < 1 || nx > width_ - 2 || ny > height_ - 2) continue;
-            const int32_t n = ny * width_ + nx;
-            if (seen_[static_cast<size_t>(n)] == stamp_) continue;
-            seen_[static_cast<size_t>(n)] = stamp_;
-            from_[static_cast<size_t>(n)] = static_cast<uint8_t>(m);
-            const uint16_t v = field_[ny * stride_ + nx];
-            if (IsClaimed(v)) {
-                std::vector<Move> way;
-                for (int32_t at = n; at != start;) {
-                    const int k = from_[static_cast<size_t>(at)];
-                    way.push_back(static_cast<Move>(k));
-                    at -= StepY[k] * width_ + StepX[k];
-                }
-                std::reverse(way.begin(), way.end());
-                plan_ = std::move(way);
-                next_ = 0;
-                return true;
-            }
-            if (IsOpen(v) && !NearThreat(nx, ny, 1)) queue_.push_back(n);
-        }
-    }
-    return false;
-}
-
-bool Robot::MakePlan() {
-    const Point p{PlayerX, PlayerY};
-    // Walking distances over claimed ground, where the player is safe.
-    stamp_ += 1;
-    queue_.clear();
-    const int32_t start = p.y * width_ + p.x;
     queue_.push_back(start);
     seen_[static_cast<size_t>(start)] = stamp_;
     travel_[static_cast<size_t>(start)] = 0;
-    for (size_t head = 0; head < queue_.size(); ++head) {
+    for (size_t head = 0; head < queue_.size() && head < maxVisits; ++head) {
         const int32_t index = queue_[head];
         const int32_t x = index % width_, y = index / width_;
         for (int m = 0; m < 4; ++m) {
             const int32_t nx = x + StepX[m], ny = y + StepY[m];
             if (nx < 1 || ny < 1 || nx > width_ - 2 || ny > height_ - 2) continue;
             const int32_t n = ny * width_ + nx;
-            if (seen_[static_cast<size_t>(n)] == stamp_) continue;
-            if (!IsClaimed(field_[ny * stride_ + nx])) continue;
-            seen_[static_cast<size_t>(n)] = stamp_;
-            travel_[static_cast<size_t>(n)] = travel_[static_cast<size_t>(index)] + 1;
-            from_[static_cast<size_t>(n)] = static_cast<uint8_t>(m);
+            const size_t u = static_cast<size_t>(n);
+            if (seen_[u] == stamp_) continue;
+            const uint16_t v = field_[ny * stride_ + nx];
+            const bool arrived = arrive(v);
+            if (!arrived && !enter(v, nx, ny)) continue;
+            seen_[u] = stamp_;
+            from_[u] = static_cast<uint8_t>(m);
+            travel_[u] = travel_[static_cast<size_t>(index)] + 1;
+            if (arrived) return n;
             queue_.push_back(n);
         }
     }
+    return -1;
+}
+
+std::vector<Move> Robot::WayTo(int32_t start, int32_t end) const {
+    std::vector<Move> way;
+    for (int32_t at = end; at != start;) {
+        const int k = from_[static_cast<size_t>(at)];
+        way.push_back(static_cast<Move>(k));
+        at -= StepY[k] * width_ + StepX[k];
+    }
+    std::reverse(way.begin(), way.end());
+    return way;
+}
+
+bool Robot::Retreat() {
+    // The shortest way over open ground that is not close to a monster to any claimed pixel.
+    const int32_t start = PlayerY * width_ + PlayerX;
+    const int32_t end = Search(
+        start,
+        [&](uint16_t v, int32_t x, int32_t y) { return IsOpen(v) && !NearThreat(x, y, 1); },
+        IsClaimed, 60000);
+    if (end < 0) return false;
+    plan_ = WayTo(start, end);
+    next_ = 0;
+    return true;
+}
+
+bool Robot::MakePlan() {
+    // Walking distances over claimed ground, where the player is safe.
+    const int32_t start = PlayerY * width_ + PlayerX;
+    Search(
+        start, [](uint16_t v, int32_t, int32_t) { return IsClaimed(v); },
+        [](uint16_t) { return false; }, SIZE_MAX);
     const uint32_t walked = stamp_;
 
     // Ground close to a monster, where no trail goes.
@@ -436,14 +434,8 @@ bool Robot::MakePlan() {
     if (best == nullptr) return false;
 
     // The walk to the starting point, then the trail.
-    plan_.clear();
+    plan_ = WayTo(start, best->start);
     next_ = 0;
-    for (int32_t at = best->start; at != start;) {
-        const int k = from_[static_cast<size_t>(at)];
-        plan_.push_back(static_cast<Move>(k));
-        at -= StepY[k] * width_ + StepX[k];
-    }
-    std::reverse(plan_.begin(), plan_.end());
     for (int32_t i = 0; i < best->legCount; ++i)
         plan_.insert(plan_.end(), static_cast<size_t>(best->legs[i].length), best->legs[i].move);
     tally_.plans += 1;

@@ -76,6 +76,11 @@ private:
     int64_t Gain(const Candidate& c);
     int32_t FillSide(int32_t seed, uint32_t pathStamp);
     bool Retreat();
+    // Breadth first from start over the pixels enter lets in, noting each pixel's way in and
+    // distance; ends at the first pixel arrive accepts (its index), or -1.
+    template <typename Enter, typename Arrive>
+    int32_t Search(int32_t start, Enter enter, Arrive arrive, size_t maxVisits);
+    std::vector<Move> WayTo(int32_t start, int32_t end) const;
     Move FollowPlan();
     bool NearThreat(int32_t x, int32_t y, int32_t radius) const;
     std::vector<Leg> RemainingLegs() const;
