@@ -32,17 +32,13 @@ constexpr int32_t FillCap = 200000;
 // Candidates whose capture is worked out exactly, of those that look best.
 constexpr size_t Evaluated = 24;
 
-bool IsDepth(int32_t d) {
-    switch (d) {
-    case 4: case 8: case 16: case 32: case 64: case 128: case 200: return true;
-    default: return false;
-    }
-}
-bool IsAcross(int32_t l) {
-    switch (l) {
-    case 8: case 16: case 32: case 64: case 128: case 256: return true;
-    default: return false;
-    }
+// Where a trail may turn: this many steps out, and this many across before it turns back.
+constexpr int32_t Depths[] = {4, 8, 16, 32, 64, 128, 200};
+constexpr int32_t Widths[] = {8, 16, 32, 64, 128, 256};
+
+template <size_t N>
+bool IsOneOf(const int32_t (&list)[N], int32_t value) {
+    return std::find(list, list + N, value) != list + N;
 }
 
 bool IsOpen(uint16_t v) { return v == OpenCode; }
@@ -50,7 +46,9 @@ bool IsMonster(uint16_t v) { return v == BouncerCode || v == SnakeCode; }
 bool IsClaimed(uint16_t v) { return v != OpenCode && v != TrailCode && !IsMonster(v); }
 
 Move Opposite(Move m) { return static_cast<Move>((static_cast<int>(m) + 2) % 4); }
-Move Turned(Move m, int side) { return static_cast<Move>((static_cast<int>(m) + (side ? 1 : 3)) % 4); }
+Move Turned(Move m, int side) {
+    return static_cast<Move>((static_cast<int>(m) + (side ? 1 : 3)) % 4);
+}
 
 int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
     return std::max(std::abs(ax - bx), std::abs(ay - by));
@@ -168,9 +166,12 @@ int32_t Robot::Distance(int32_t x, int32_t y, const std::vector<Path>& paths) {
         for (const Leg& leg : path.legs) {
             const int m = static_cast<int>(leg.move);
             const Point last{at.x + StepX[m] * leg.length, at.y + StepY[m] * leg.length};
-            const int32_t x0 = std::min(at.x + StepX[m], last.x), x1 = std::max(at.x + StepX[m], last.x);
-            const int32_t y0 = std::min(at.y + StepY[m], last.y), y1 = std::max(at.y + StepY[m], last.y);
-            best = std::min(best, std::max(std::max({0, x0 - x, x - x1}), std::max({0, y0 - y, y - y1})));
+            const int32_t x0 = std::min(at.x + StepX[m], last.x),
+                          x1 = std::max(at.x + StepX[m], last.x);
+            const int32_t y0 = std::min(at.y + StepY[m], last.y),
+                          y1 = std::max(at.y + StepY[m], last.y);
+            best = std::min(best,
+                            std::max(std::max({0, x0 - x, x - x1}), std::max({0, y0 - y, y - y1})));
             at = last;
         }
     }
@@ -297,8 +298,8 @@ Move Robot::FollowPlan() {
         const int m = static_cast<int>(plan_[next_]);
         const int32_t tx = p.x + StepX[m], ty = p.y + StepY[m];
         const uint16_t target = field_[ty * stride_ + tx];
-        retreat = target == TrailCode || IsMonster(target) ||
-                  (IsOpen(target) && NearThreat(tx, ty, 1));
+        retreat =
+            target == TrailCode || IsMonster(target) || (IsOpen(target) && NearThreat(tx, ty, 1));
     }
     if (!retreat) {
         const std::vector<Leg> legs = RemainingLegs();
@@ -369,8 +370,7 @@ bool Robot::Retreat() {
     // The shortest way over open ground that is not close to a monster to any claimed pixel.
     const int32_t start = PlayerY * width_ + PlayerX;
     const int32_t end = Search(
-        start,
-        [&](uint16_t v, int32_t x, int32_t y) { return IsOpen(v) && !NearThreat(x, y, 1); },
+        start, [&](uint16_t v, int32_t x, int32_t y) { return IsOpen(v) && !NearThreat(x, y, 1); },
         IsClaimed, 60000);
     if (end < 0) return false;
     plan_ = WayTo(start, end);
@@ -388,8 +388,10 @@ bool Robot::MakePlan() {
 
     // Ground close to a monster, where no trail goes.
     for (const Threat& t : threats_)
-        for (int32_t y = std::max(0, t.y - NearRadius); y <= std::min(height_ - 1, t.y + NearRadius); ++y)
-            for (int32_t x = std::max(0, t.x - NearRadius); x <= std::min(width_ - 1, t.x + NearRadius); ++x)
+        for (int32_t y = std::max(0, t.y - NearRadius);
+             y <= std::min(height_ - 1, t.y + NearRadius); ++y)
+            for (int32_t x = std::max(0, t.x - NearRadius);
+                 x <= std::min(width_ - 1, t.x + NearRadius); ++x)
                 near_[static_cast<size_t>(y * width_ + x)] = walked;
 
     // Claimed pixels beside open ground, nearest first.
@@ -468,7 +470,7 @@ void Robot::Enumerate(int32_t start, int32_t travel, Move out, std::vector<Candi
             return;
         }
         if (r < 0) return;
-        if (!IsDepth(depth)) continue;
+        if (!IsOneOf(Depths, depth)) continue;
         for (int side = 0; side < 2; ++side) {
             const Move across = Turned(out, side);
             int32_t ax = x, ay = y;
@@ -479,7 +481,7 @@ void Robot::Enumerate(int32_t start, int32_t travel, Move out, std::vector<Candi
                     break;
                 }
                 if (a < 0) break;
-                if (!IsAcross(length)) continue;
+                if (!IsOneOf(Widths, length)) continue;
                 int32_t bx = ax, by = ay;
                 for (int32_t back = 1; back <= depth + 24; ++back) {
                     const int b = step(bx, by, Opposite(out));

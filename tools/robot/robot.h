@@ -97,13 +97,13 @@ private:
     std::vector<int64_t> seenAt_;     // the last look that saw a monster on a pixel
     std::vector<int64_t> bouncedAt_;  // the same for bouncing monsters
     std::vector<int64_t> firstSeen_;
-    std::vector<int8_t> velocityX_;   // a bouncing monster's last step, kept at its pixel
+    std::vector<int8_t> velocityX_;  // a bouncing monster's last step, kept at its pixel
     std::vector<int8_t> velocityY_;
-    std::vector<uint8_t> streak_;     // how often it made that step in a row
+    std::vector<uint8_t> streak_;  // how often it made that step in a row
     std::vector<Threat> threats_;
     std::vector<uint8_t> streaks_;
     std::vector<std::vector<Point>> trajectories_;  // predicted, for this look's threats
-    std::vector<int32_t> current_;  // monsters' pixels at this look
+    std::vector<int32_t> current_;                  // monsters' pixels at this look
 
     uint32_t stamp_ = 0;
     std::vector<uint32_t> seen_;   // stamps of a search's visited pixels

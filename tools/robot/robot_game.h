@@ -19,13 +19,13 @@ struct Figures {
     int64_t captures = 0;
     int64_t livesLost = 0;
     int64_t extraLives = 0;
-    int32_t largestCapture = 0;    // pixels
-    int64_t droppedSeeds = 0;      // seeds a capture fill could not keep
-    int64_t framesWithDrops = 0;   // frames in which that happened
-    int64_t unlinedFrames = 0;     // frames after a capture with claimed ground beside open ground
-    int64_t besideSnakeFrames = 0;    // ... beside a snake's pixel
+    int32_t largestCapture = 0;     // pixels
+    int64_t droppedSeeds = 0;       // seeds a capture fill could not keep
+    int64_t framesWithDrops = 0;    // frames in which that happened
+    int64_t unlinedFrames = 0;      // frames after a capture with claimed ground beside open ground
+    int64_t besideSnakeFrames = 0;  // ... beside a snake's pixel
     int64_t besideBouncerFrames = 0;  // ... beside a bouncer's or drifter's
-    int64_t stalledLevels = 0;     // levels given up because the robot found no way on
+    int64_t stalledLevels = 0;        // levels given up because the robot found no way on
 };
 
 // Plays on the headless back end with the game's archives in the current folder. One at a time.

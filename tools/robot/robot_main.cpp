@@ -34,10 +34,11 @@ void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds
                 static_cast<long long>(f.stalledLevels));
     std::printf("seeds dropped by full fill stacks %lld (in %lld frames)\n",
                 static_cast<long long>(f.droppedSeeds), static_cast<long long>(f.framesWithDrops));
-    std::printf("frames after a capture with claimed ground beside open ground %lld, beside a "
-                "snake %lld, beside a bouncer or drifter %lld\n",
-                static_cast<long long>(f.unlinedFrames), static_cast<long long>(f.besideSnakeFrames),
-                static_cast<long long>(f.besideBouncerFrames));
+    std::printf(
+        "frames after a capture with claimed ground beside open ground %lld, beside a "
+        "snake %lld, beside a bouncer or drifter %lld\n",
+        static_cast<long long>(f.unlinedFrames), static_cast<long long>(f.besideSnakeFrames),
+        static_cast<long long>(f.besideBouncerFrames));
     std::printf("robot: %lld excursions, %lld retreats, %lld steps waited\n",
                 static_cast<long long>(t.plans), static_cast<long long>(t.retreats),
                 static_cast<long long>(t.waits));
@@ -64,8 +65,10 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--data") == 0)
             std::filesystem::current_path(argv[i + 1]);
         else {
-            std::fprintf(stderr, "usage: %s [--levels N] [--seed S] [--stall FRAMES] "
-                                 "[--data FOLDER] [--from LEVEL]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--levels N] [--seed S] [--stall FRAMES] "
+                         "[--data FOLDER] [--from LEVEL]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -85,7 +88,8 @@ int main(int argc, char** argv) {
         if (game.Counts().levelsCompleted != reported) {
             reported = game.Counts().levelsCompleted;
             std::printf("level %lld done (game %lld, frames %lld)\n",
-                        static_cast<long long>(reported), static_cast<long long>(game.Counts().games),
+                        static_cast<long long>(reported),
+                        static_cast<long long>(game.Counts().games),
                         static_cast<long long>(game.Counts().frames));
             std::fflush(stdout);
         }
