@@ -190,9 +190,7 @@ TEST_F(DataFilesTest, StartedElsewhereTheLookupReadsOnlyTheInstalledDataFolder) 
         fs::current_path(home);
 
         ChooseDataFolder(root.string());
-        EXPECT_EQ(fs::path(DataFolder), root / (layout.program == std::string("build")
-                                                    ? "data"
-                                                    : "../share/games/trazo"));
+        EXPECT_EQ(fs::canonical(DataFolder), fs::canonical(data)) << layout.program;
         EXPECT_EQ(Lookup("TITEL.JPG"), "archived") << layout.program;
         EXPECT_EQ(Lookup("loose.pix"), "loose") << layout.program;
         EXPECT_EQ(Lookup("EXTRA.PIX"), "in the data tree") << layout.program;
