@@ -133,15 +133,7 @@ xdotool key alt+Return
 wait_for_size 1920x1080
 screen_shows_title fullscreen-again 1440x1080+240+0
 
-# The menu's way out: Esc on the title, Down to the credits entry, Esc there.
-for key in Escape Down Escape; do
-    xdotool keydown $key
-    sleep 0.2
-    xdotool keyup $key
-    sleep 0.3
-done
-for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2> /dev/null && fail "Esc on the menu's credits entry did not end the program"
+leave_through_menu || fail "Esc on the menu's credits entry did not end the program"
 wait "$pid"
 code=$?
 pid=

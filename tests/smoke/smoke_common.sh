@@ -32,3 +32,20 @@ wait_for_window() {
     done
     return 1
 }
+
+# The menu's way out without the slideshow: Esc on the title opens the menu, Down marks its second
+# entry, Esc there ends the program. Waits up to 10 s for the program $pid to end; false if it
+# still runs.
+leave_through_menu() {
+    for key in Escape Down Escape; do
+        xdotool keydown $key
+        sleep 0.2
+        xdotool keyup $key
+        sleep 0.3
+    done
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
