@@ -51,7 +51,7 @@ protected:
         Set(button, true);
         held_ = button;
         const SDL_TimerID timer = SDL_AddTimer(
-            150,
+            250,
             [](Uint32, void* self) -> Uint32 {
                 auto* test = static_cast<SdlGamepadTest*>(self);
                 test->Set(test->held_, false);
