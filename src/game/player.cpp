@@ -37,8 +37,16 @@ void ResetPlayer() {
 
 void PlayerStep() {
     // The pixel the player leaves becomes trail only now, one step late: a monster can still
-    // run onto the newest position in the step the player reached it.
-    if (Drawing) SetStatePixel(PlayerX, PlayerY, TrailCode);
+    // run onto the newest position in the step the player reached it. Then it has caught the
+    // player; painting trail over it would leave a gap in the trail once it moves on.
+    if (Drawing) {
+        const uint16_t underfoot = ReadPixel(PlayfieldSurface, PlayerX, PlayerY);
+        if (underfoot == BouncerCode || underfoot == SnakeCode) {
+            LoseLife();
+            return;
+        }
+        SetStatePixel(PlayerX, PlayerY, TrailCode);
+    }
 
     bool moved = true;
     if (IsKeyDown(VK_RIGHT)) {

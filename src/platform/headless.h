@@ -42,6 +42,9 @@ void SetClockStep(DWORD ms);
 void SetKeyDown(int virtualKey, bool down);  // key state only, no message
 void PressKey(int virtualKey);               // key down and its key-down message
 void ReleaseKey(int virtualKey);
+// Runs whenever the program asks for a key's state, before the answer is read: an automatic
+// player decides there, once for each question the game asks. An empty action removes it.
+void OnKeyPoll(std::function<void(int virtualKey)> action);
 
 // Scripted events: the action runs when the clock has reached the time, at the next pump. When
 // the program waits for a message and nothing is queued, the clock jumps to the next event; with

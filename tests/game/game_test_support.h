@@ -22,6 +22,7 @@
 #include "platform/headless.h"
 #include "platform/headless_audio.h"
 #include "platform/win_api.h"
+#include "robot/robot_game.h"
 #include "support/temp_folder.h"
 
 namespace game_test {
@@ -153,36 +154,11 @@ protected:
     }
     static uint16_t At(int32_t x, int32_t y) { return ReadPixel(PlayfieldSurface, x, y); }
 
-    // What holds outside a capture fill, whatever the rules did. One pass over both surfaces.
+    // What holds outside a capture fill, whatever the rules did.
     static ::testing::AssertionResult InvariantsHold() {
-        const int stride = PlayfieldSurface->Pitch() / 2;
-        const uint16_t* field = PlayfieldSurface->Pixels();
-        const uint16_t* backup = BackupSurface->Pixels();
-        const int32_t width = ScreenWidth, height = ScreenHeight;
-        int32_t claimed = 0;
-        for (int32_t y = 0; y < height; ++y) {
-            const uint16_t* row = field + y * stride;
-            const uint16_t* copy = backup + y * stride;
-            const uint16_t* background = BackgroundCopy + y * width;
-            const bool borderRow = y < 2 || y >= height - 2;
-            for (int32_t x = 0; x < width; ++x) {
-                const uint16_t v = row[x];
-                if (v != copy[x])
-                    return ::testing::AssertionFailure() << "copy differs at " << x << "," << y;
-                if ((borderRow || x < 2 || x >= width - 2) && v != LineCode)
-                    return ::testing::AssertionFailure() << "border broken at " << x << "," << y;
-                const bool unclaimed =
-                    v == OpenCode || v == TrailCode || v == SnakeCode || v == BouncerCode;
-                claimed += !unclaimed;
-                if (!unclaimed && v != LineCode && v != background[x])
-                    return ::testing::AssertionFailure()
-                           << "claimed pixel " << x << "," << y << " shows " << v;
-            }
-        }
-        if (claimed != ClaimedPixels)
-            return ::testing::AssertionFailure()
-                   << "ClaimedPixels " << ClaimedPixels << ", field " << claimed;
-        return ::testing::AssertionSuccess();
+        const std::string broken = robot::CheckField();
+        if (broken.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << broken;
     }
 
     static void Keys(std::initializer_list<int> down) {

@@ -171,6 +171,24 @@ TEST_F(PlayerTest, AMonsterMayTakeTheNewestTrailPixel) {
     EXPECT_EQ(Lives, 3);
 }
 
+TEST_F(PlayerTest, AMonsterOnTheNewestTrailPixelHasCaughtThePlayer) {
+    Steps(3, {VK_DOWN});  // trail at (320, 2) and (320, 3), the player at (320, 4)
+    BouncerCount = 1;
+    Bouncers[0] = Bouncer{321, 5, -1, -1};
+    Draw(321, 5, {"B"});
+    MoveMonsters();
+    ASSERT_EQ(At(320, 4), BouncerCode);
+    // Painting trail over the monster would leave a gap once it moves on, and the trail before
+    // the gap could then never be closed or cleared.
+    Steps(1, {VK_DOWN});
+    EXPECT_EQ(Lives, 2);
+    EXPECT_FALSE(Drawing);
+    EXPECT_EQ(Map(320, 2, 1, 3), (std::vector<std::string>{".", ".", "B"}));
+    MoveMonsters();
+    EXPECT_EQ(Map(319, 2, 3, 4), (std::vector<std::string>{"...", "B..", "...", "..."}));
+    EXPECT_TRUE(InvariantsHold());
+}
+
 TEST_F(PlayerTest, MarkerPulsesAndIsMarked) {
     PlayerX = 100;
     PlayerY = 50;

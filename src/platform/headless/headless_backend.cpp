@@ -2,6 +2,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -32,6 +33,7 @@ struct State {
     std::vector<Headless::Box> boxes;
     std::deque<int> answers;
     std::function<void(const Headless::Box&)> onBox;
+    std::function<void(int)> onKeyPoll;
 };
 
 State S;
@@ -86,6 +88,7 @@ void PressKey(int virtualKey) {
     PostToQueue(MSG{MainWindow(), WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1});
 }
 void ReleaseKey(int virtualKey) { SetKeyDown(virtualKey, false); }
+void OnKeyPoll(std::function<void(int)> action) { S.onKeyPoll = std::move(action); }
 
 void At(DWORD time, std::function<void()> action) { S.script.emplace(time, std::move(action)); }
 bool Starved() { return S.starved; }
@@ -138,6 +141,7 @@ void WaitForEvent() {
 void IdleTurn() { ++S.idleTurns; }
 
 bool KeyIsDown(int virtualKey) {
+    if (S.onKeyPoll) S.onKeyPoll(virtualKey);
     if (virtualKey < 0 || virtualKey > 255) return false;
     return S.keys[static_cast<size_t>(virtualKey)];
 }

@@ -1,0 +1,103 @@
+// trazo-robot: the automatic player's long run. It plays game after game on the headless back
+// end with the game's archives in the current folder (or --data), until the given number of
+// levels is completed, checks the field after every frame, and prints what happened.
+//
+//   trazo-robot [--levels N] [--seed S] [--stall FRAMES] [--data FOLDER] [--from LEVEL]
+//
+// --from starts every game at a later level number (as if the ones before were won), to look at
+// later levels quickly.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "game/playfield.h"
+#include "game/score.h"
+#include "platform/headless.h"
+#include "platform/headless_audio.h"
+#include "robot/robot_game.h"
+
+namespace {
+
+void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds) {
+    std::printf("games %lld, levels completed %lld, highest level %d\n",
+                static_cast<long long>(f.games), static_cast<long long>(f.levelsCompleted),
+                f.highestLevel);
+    std::printf("frames %lld, player steps %lld, captures %lld, largest capture %d pixels\n",
+                static_cast<long long>(f.frames), static_cast<long long>(f.steps),
+                static_cast<long long>(f.captures), f.largestCapture);
+    std::printf("lives lost %lld, extra lives %lld, levels given up %lld\n",
+                static_cast<long long>(f.livesLost), static_cast<long long>(f.extraLives),
+                static_cast<long long>(f.stalledLevels));
+    std::printf("seeds dropped by full fill stacks %lld (in %lld frames)\n",
+                static_cast<long long>(f.droppedSeeds), static_cast<long long>(f.framesWithDrops));
+    std::printf("frames after a capture with claimed ground beside open ground %lld, beside a "
+                "snake %lld, beside a bouncer or drifter %lld\n",
+                static_cast<long long>(f.unlinedFrames), static_cast<long long>(f.besideSnakeFrames),
+                static_cast<long long>(f.besideBouncerFrames));
+    std::printf("robot: %lld excursions, %lld retreats, %lld steps waited\n",
+                static_cast<long long>(t.plans), static_cast<long long>(t.retreats),
+                static_cast<long long>(t.waits));
+    std::printf("wall time %.1f s, %.1f us per frame\n", seconds,
+                f.frames > 0 ? seconds * 1e6 / static_cast<double>(f.frames) : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long long levels = 50;
+    unsigned long seed = 1;
+    long long stall = 200000;
+    int from = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--levels") == 0)
+            levels = std::atoll(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            seed = std::strtoul(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--stall") == 0)
+            stall = std::atoll(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--from") == 0)
+            from = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--data") == 0)
+            std::filesystem::current_path(argv[i + 1]);
+        else {
+            std::fprintf(stderr, "usage: %s [--levels N] [--seed S] [--stall FRAMES] "
+                                 "[--data FOLDER] [--from LEVEL]\n", argv[0]);
+            return 2;
+        }
+    }
+    Headless::Reset();
+    HeadlessAudio::Reset();
+    const auto begin = std::chrono::steady_clock::now();
+    robot::RobotGame game(static_cast<uint32_t>(seed));
+    game.SetStallFrames(stall);
+    game.SetFirstLevel(from);
+    int64_t reported = 0;
+    while (game.Counts().levelsCompleted < levels) {
+        game.Frame();
+        if (!game.Violation().empty()) {
+            std::fprintf(stderr, "broken: %s\n", game.Violation().c_str());
+            return 1;
+        }
+        if (game.Counts().levelsCompleted != reported) {
+            reported = game.Counts().levelsCompleted;
+            std::printf("level %lld done (game %lld, frames %lld)\n",
+                        static_cast<long long>(reported), static_cast<long long>(game.Counts().games),
+                        static_cast<long long>(game.Counts().frames));
+            std::fflush(stdout);
+        }
+        if (game.Counts().frames % 50000 == 0) {
+            std::printf("  frame %lld: level %d, %d %% claimed, lives %d, score %d\n",
+                        static_cast<long long>(game.Counts().frames), LevelIndex + 1,
+                        ClaimedPercent(), Lives, Score);
+            std::fflush(stdout);
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    Print(game.Counts(), game.Player().Counts(), seconds);
+    return 0;
+}
