@@ -6,12 +6,13 @@ packages=(
     build-essential cmake pkg-config git
     clang-14 libclang-rt-14-dev                       # fuzzing
     libsdl2-dev libxmp-dev libjpeg62-turbo-dev        # the game
-    libfreetype-dev fonts-dejavu-core                 # the picture generator
+    libfreetype-dev libpng-dev fonts-dejavu-core      # the picture generator
     libgtest-dev libgmock-dev libbenchmark-dev        # tests and benchmarks
     xvfb xauth xdotool x11-utils imagemagick          # the program under a virtual X server
     xfonts-base                                       # core fonts: SDL's message box under X11
     libjpeg-turbo-progs sox openmpt123                # outside tools that write or read test files
     tecnoballz-data                                   # real ProTracker modules for the tests
+    dpkg-dev desktop-file-utils appstream man-db      # the Debian package and its checks
 )
 
 missing=()

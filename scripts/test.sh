@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the optimised build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
+# Installs what is missing, builds, and runs every test: the optimised build, the Debian package
+# checked and its program run (not installed), the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -8,6 +9,10 @@ jobs=$(nproc)
 scripts/install-deps.sh
 scripts/build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== Debian package"
+scripts/package.sh > /dev/null
+tests/smoke/package_smoke.sh build/trazo_*.deb build/tools/pack/trazo-pack
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTRAZO_SANITIZE=ON -DTRAZO_WERROR=ON \

@@ -13,10 +13,25 @@
 uint32_t EntryOffset = 0;
 uint32_t EntrySize = 0;
 bool TreeFileFound = false;
+std::string DataFolder;
 
 namespace {
 
 const char* const ArchiveNames[] = {"ONLY.ONE", "DATA.ONE", "AUDIO.ONE", "VIDEO.ONE"};
+
+// Where an installed game's data lies, seen from the program's own folder.
+const char* const InstalledDataFolders[] = {"data", "../share/games/trazo"};
+
+bool HoldsAnArchive(const std::string& folder) {
+    for (const char* archive : ArchiveNames) {
+        const std::string path = folder.empty() ? archive : folder + "/" + archive;
+        if (FILE* file = OpenGameFile(path.c_str(), "rb")) {
+            std::fclose(file);
+            return true;
+        }
+    }
+    return false;
+}
 
 FILE* Fail() {
     EntryOffset = 0;
@@ -39,6 +54,24 @@ FILE* OpenLooseFile(const char* name) {
 }
 
 }  // namespace
+
+void ChooseDataFolder(const std::string& programFolder) {
+    DataFolder.clear();
+    // A folder that holds the archives is played as it is, loose files and all.
+    if (HoldsAnArchive("") || programFolder.empty()) return;
+    for (const char* relative : InstalledDataFolders) {
+        const std::string folder = programFolder + "/" + relative;
+        if (HoldsAnArchive(folder)) {
+            DataFolder = folder;
+            return;
+        }
+    }
+}
+
+std::string DataFilePath(const char* name) {
+    if (name == nullptr) return {};
+    return DataFolder.empty() ? std::string(name) : DataFolder + "/" + name;
+}
 
 FILE* OpenArchiveEntry(const char* archiveName, const char* name) {
     if (archiveName == nullptr || name == nullptr || std::strlen(name) >= DataNameBuffer)
@@ -83,10 +116,13 @@ bool FirstVisit(const std::string& directory, std::set<std::string>* searched) {
     return !error && searched->insert(real.string()).second;
 }
 
-void SearchDirectory(const std::string& directory, char* buffer, std::set<std::string>* searched) {
+// The search below base + directory, where base is "" or a folder ending in "/" that stays out of
+// the path the buffer receives, as it stays out of the lower-casing.
+void SearchDirectory(const std::string& base, const std::string& directory, char* buffer,
+                     std::set<std::string>* searched) {
     const std::string dir = LowerAscii(directory);
-    if (!FirstVisit(dir, searched)) return;
-    const std::string pattern = dir + "\\*.*";
+    if (!FirstVisit(base + dir, searched)) return;
+    const std::string pattern = base + dir + "\\*.*";
     WIN32_FIND_DATAA data;
     HANDLE listing = FindFirstFileA(pattern.c_str(), &data);
     if (listing == INVALID_HANDLE_VALUE) return;
@@ -98,7 +134,7 @@ void SearchDirectory(const std::string& directory, char* buffer, std::set<std::s
         const bool isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (isDirectory && entryName != "." && entryName != "..") {
             // A path that no longer fits the buffer is not searched into.
-            if (path.size() < DataNameBuffer) SearchDirectory(path, buffer, searched);
+            if (path.size() < DataNameBuffer) SearchDirectory(base, path, buffer, searched);
         } else if (LowerAscii(entryName) == wanted) {
             const std::string found = LowerAscii(dir + "\\" + buffer);
             if (found.size() < DataNameBuffer) {
@@ -114,19 +150,21 @@ void SearchDirectory(const std::string& directory, char* buffer, std::set<std::s
 
 void FindFileInTree(const char* directory, char* buffer) {
     std::set<std::string> searched;
-    SearchDirectory(directory, buffer, &searched);
+    SearchDirectory("", directory, buffer, &searched);
 }
 
 FILE* OpenDataFile(const char* name) {
     if (name == nullptr || std::strlen(name) >= DataNameBuffer) return Fail();
-    if (FILE* file = OpenLooseFile(name)) return file;
+    if (FILE* file = OpenLooseFile(DataFilePath(name).c_str())) return file;
     for (const char* archive : ArchiveNames)
-        if (FILE* file = OpenArchiveEntry(archive, name)) return file;
+        if (FILE* file = OpenArchiveEntry(DataFilePath(archive).c_str(), name)) return file;
     char buffer[DataNameBuffer];
     std::memcpy(buffer, name, std::strlen(name) + 1);
     TreeFileFound = false;
-    FindFileInTree(".", buffer);
-    if (FILE* file = OpenLooseFile(buffer)) return file;
+    // The tree below the data folder only: started elsewhere, the user's folders stay unsearched.
+    std::set<std::string> searched;
+    SearchDirectory(DataFolder.empty() ? "" : DataFolder + "/", ".", buffer, &searched);
+    if (FILE* file = OpenLooseFile(DataFilePath(buffer).c_str())) return file;
     return Fail();
 }
 

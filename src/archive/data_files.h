@@ -1,11 +1,12 @@
 // The lookup of a data file by its bare name: a loose file first, then the archives ONLY.ONE,
-// DATA.ONE, AUDIO.ONE and VIDEO.ONE, last the directory tree below the current directory. Every
-// reader addresses its data as EntryOffset plus its own offsets, so one reader serves a loose file
-// and an archive entry alike.
+// DATA.ONE, AUDIO.ONE and VIDEO.ONE, last the directory tree below the data folder (the current
+// folder, or the one installed with the program). Every reader addresses its data as EntryOffset
+// plus its own offsets, so one reader serves a loose file and an archive entry alike.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Where the data of the most recent open lies in the opened file: the entry's offset and size for
 // an archive entry, 0 and the file's length for a loose file; both 0 after a failed open. Read
@@ -14,6 +15,16 @@ extern uint32_t EntryOffset;
 extern uint32_t EntrySize;
 // Set by FindFileInTree when it finds the file; cleared by OpenDataFile before a tree search.
 extern bool TreeFileFound;
+
+// The folder every lookup reads from: empty for the current folder (the game's way since ever).
+// ChooseDataFolder sets it once at start; screen dumps and other writes stay in the current folder.
+extern std::string DataFolder;
+// When the current folder holds none of the four archives, the data folder installed with the
+// program, if one holds any: programFolder/data (a build folder) or
+// programFolder/../share/games/trazo (an installed package). Otherwise the current folder.
+void ChooseDataFolder(const std::string& programFolder);
+// A name of the game's (relative, "\" or "/" separated) as a path inside the data folder.
+std::string DataFilePath(const char* name);
 
 // An open read-only binary handle positioned at EntryOffset, or null. The caller closes it.
 FILE* OpenDataFile(const char* name);

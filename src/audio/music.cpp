@@ -1,6 +1,7 @@
 #include "audio/music.h"
 
 #include <cstdio>
+#include <string>
 
 #include "archive/data_files.h"
 #include "display/display.h"
@@ -35,9 +36,9 @@ void StartMusic(const char* looseName, const char* lookupName, UINT volume) {
         CurrentModule = nullptr;
     }
 
-    const char* fileName = looseName;
+    std::string fileName = DataFilePath(looseName);
     DWORD position = 0;
-    if (FILE* loose = OpenGameFile(looseName, "rb")) {
+    if (FILE* loose = OpenGameFile(fileName.c_str(), "rb")) {
         std::fclose(loose);
     } else {
         FILE* found = OpenDataFile(lookupName);
@@ -45,10 +46,10 @@ void StartMusic(const char* looseName, const char* lookupName, UINT volume) {
         position = EntryOffset;
         std::fclose(found);
         // Wherever the lookup found it, the module is read from AUDIO.ONE at that position.
-        fileName = "AUDIO.ONE";
+        fileName = DataFilePath("AUDIO.ONE");
     }
 
-    if (ALoadModuleFile(fileName, &CurrentModule, position) != MODULE_OK) {
+    if (ALoadModuleFile(fileName.c_str(), &CurrentModule, position) != MODULE_OK) {
         CurrentModule = nullptr;
         AskToGoOn("Unable to load music!");
         // No module to give voices to or to play: the game goes on without music.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -75,6 +76,12 @@ FILE* OpenGameFile(const char* name, const char* mode) {
     // Only files: a directory of the sought name is no data file.
     if (path.empty() || IsDirectory(path)) return nullptr;
     return std::fopen(path.c_str(), mode);
+}
+
+std::string ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
 }
 
 struct FindListing {

@@ -14,6 +14,9 @@
 std::string ResolveGamePath(const char* name);
 // fopen of the resolved path.
 FILE* OpenGameFile(const char* name, const char* mode);
+// The folder the running program was started from on disk (not the current folder), or "" when
+// the system cannot tell.
+std::string ProgramFolder();
 
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;

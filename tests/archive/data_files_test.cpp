@@ -169,6 +169,49 @@ TEST_F(DataFilesTest, TreeSearchSearchesEachFolderOnceWhateverLinksPointBack) {
     EXPECT_EQ(Lookup("NOWHERE.PIX"), "(none)");  // ends, having searched every folder once
 }
 
+// Started from a folder without the archives, the program reads the data folder installed with
+// it (a build folder's data/, a package's ../share/games/trazo), and the tree search stays inside
+// it: a file of the sought name in the starting folder's tree is never found.
+TEST_F(DataFilesTest, StartedElsewhereTheLookupReadsOnlyTheInstalledDataFolder) {
+    const struct {
+        const char* program;  // the program's folder, below the test's folder
+        const char* data;     // where its data lies
+    } layouts[] = {{"build", "build/data"}, {"usr/games", "usr/share/games/trazo"}};
+    for (const auto& layout : layouts) {
+        const fs::path root = folder_.Path() / layout.program;
+        const fs::path data = folder_.Path() / layout.data;
+        fs::create_directories(root);
+        WriteFile(data / "DATA.ONE", Archive({{"TITEL.JPG", Bytes("archived")}}));
+        WriteFile(data / "LOOSE.PIX", Bytes("loose"));
+        WriteFile(data / "pics/EXTRA.PIX", Bytes("in the data tree"));
+        const fs::path home = folder_.Path() / "home";
+        WriteFile(home / "sub/DECOY.PIX", Bytes("decoy"));
+        WriteFile(home / "sub/EXTRA.PIX", Bytes("decoy"));
+        fs::current_path(home);
+
+        ChooseDataFolder(root.string());
+        EXPECT_EQ(fs::canonical(DataFolder), fs::canonical(data)) << layout.program;
+        EXPECT_EQ(Lookup("TITEL.JPG"), "archived") << layout.program;
+        EXPECT_EQ(Lookup("loose.pix"), "loose") << layout.program;
+        EXPECT_EQ(Lookup("EXTRA.PIX"), "in the data tree") << layout.program;
+        EXPECT_EQ(Lookup("DECOY.PIX"), "(none)") << layout.program;
+
+        // A folder of its own with an archive in it is played as it always was.
+        WriteFile(home / "ONLY.ONE", Archive({{"OWN.PIX", Bytes("own")}}));
+        ChooseDataFolder(root.string());
+        EXPECT_TRUE(DataFolder.empty());
+        EXPECT_EQ(Lookup("OWN.PIX"), "own") << layout.program;
+        EXPECT_EQ(Lookup("DECOY.PIX"), "decoy") << layout.program;
+        EXPECT_EQ(Lookup("TITEL.JPG"), "(none)") << layout.program;
+
+        fs::current_path(folder_.Path());
+        fs::remove_all(home);
+    }
+    // No archive anywhere: the current folder, as before.
+    ChooseDataFolder((folder_.Path() / "nowhere").string());
+    EXPECT_TRUE(DataFolder.empty());
+}
+
 TEST_F(DataFilesTest, FailedLookupClearsOffsetAndSize) {
     WriteFile("DATA.ONE", Archive({{"A.WAV", Bytes("12345")}}));
     FILE* file = OpenDataFile("A.WAV");

@@ -26,7 +26,7 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) messages.push_back(msg);
         return messages;
     }
-    static void PushKey(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    static void PushKey(Uint32 type, SDL_Keycode sym, bool repeat = false, Uint16 mod = 0) {
         SDL_Event event{};
         event.type = type;
         event.key.windowID = SDL_GetWindowID(SDL_GetKeyboardFocus());
@@ -34,6 +34,7 @@ protected:
         event.key.repeat = repeat ? 1 : 0;
         event.key.keysym.sym = sym;
         event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        event.key.keysym.mod = mod;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
     static void PushWindowEvent(Uint8 kind) {
@@ -132,6 +133,46 @@ TEST_F(SdlBackendTest, TheFrontBufferIsShownDuringABusyWait) {
     while (timeGetTime() - again < 60) {
     }
     EXPECT_EQ(centre() & 0xF0F0F0u, 0x0000F0u);
+}
+
+// Alt+Enter switches to a resizable 4:3 window and back to full screen; the game never sees an
+// Enter from it, while Enter alone still reaches the game.
+TEST_F(SdlBackendTest, AltEnterSwitchesBetweenFullScreenAndAWindow) {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    const auto flags = [&] { return SDL_GetWindowFlags(window); };
+    ASSERT_EQ(flags() & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+
+    PushKey(SDL_KEYDOWN, SDLK_RETURN, false, KMOD_LALT);
+    PushKey(SDL_KEYDOWN, SDLK_RETURN, true, KMOD_LALT);  // held: auto-repeat switches nothing
+    EXPECT_EQ(IsKeyDown(VK_RETURN), 0);
+    EXPECT_EQ(flags() & SDL_WINDOW_FULLSCREEN, 0u);
+    // The dummy driver keeps no border or resize state; the test runs under X as well.
+    const bool dummy = SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") == 0;
+    if (!dummy) {
+        EXPECT_NE(flags() & SDL_WINDOW_RESIZABLE, 0u);
+        EXPECT_EQ(flags() & SDL_WINDOW_BORDERLESS, 0u);
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width * 3, height * 4) << width << "x" << height;
+    EXPECT_GE(width, 640);  // the dummy driver's desktop has room for the game's own size
+    PushKey(SDL_KEYUP, SDLK_RETURN);
+
+    PushKey(SDL_KEYDOWN, SDLK_KP_ENTER, false, KMOD_RALT);
+    EXPECT_EQ(IsKeyDown(VK_RETURN), 0);
+    EXPECT_EQ(flags() & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+    if (!dummy) {
+        EXPECT_EQ(flags() & SDL_WINDOW_RESIZABLE, 0u);
+    }
+    PushKey(SDL_KEYUP, SDLK_KP_ENTER);
+    for (const MSG& msg : Drain())
+        EXPECT_FALSE(msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(VK_RETURN));
+
+    PushKey(SDL_KEYDOWN, SDLK_RETURN);
+    EXPECT_EQ(IsKeyDown(VK_RETURN), 1);
+    PushKey(SDL_KEYUP, SDLK_RETURN);
+    EXPECT_EQ(flags() & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
 }
 
 // Last, because the window is gone afterwards.

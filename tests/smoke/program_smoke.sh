@@ -46,17 +46,7 @@ code=$?
 pid=$!
 wait_for_window || fail "no window on the second run"
 sleep 0.5
-for key in Escape Down Escape; do
-    xdotool keydown $key
-    sleep 0.2
-    xdotool keyup $key
-    sleep 0.3
-done
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Esc did not end the program"
+leave_through_menu || fail "Esc did not end the program"
 wait "$pid"
 code=$?
 [ "$code" -eq 0 ] || fail "Esc gave exit code $code"

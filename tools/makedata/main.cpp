@@ -3,6 +3,7 @@
 // the archives DATA.ONE, VIDEO.ONE and ONLY.ONE with the game's own archive writer.
 //
 //   makedata OUTPUT-FOLDER [--jobs N] [--preview FOLDER]
+//   makedata --icons FOLDER          the desktop icon, FOLDER/NxN/apps/trazo.png
 //
 // The same program always writes the same bytes: every picture is drawn from fixed seeds, and
 // the pictures are packed in a fixed order whatever order the workers finish them in.
@@ -16,12 +17,15 @@
 
 #include "archive/archive_writer.h"
 #include "data_catalogue.h"
+#include "desktop_icon.h"
 #include "picture_files.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: makedata OUTPUT-FOLDER [--jobs N] [--preview FOLDER]\n");
+    std::fprintf(stderr,
+                 "usage: makedata OUTPUT-FOLDER [--jobs N] [--preview FOLDER]\n"
+                 "       makedata --icons FOLDER\n");
     return 2;
 }
 
@@ -30,6 +34,12 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string outputFolder, previewFolder;
     int jobs = 2;
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        std::string problem;
+        if (WriteIcons(argv[2], &problem)) return 0;
+        std::fprintf(stderr, "makedata: %s\n", problem.c_str());
+        return 1;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--jobs" && i + 1 < argc) {

@@ -1,5 +1,6 @@
-// The SDL back end: one full-screen window showing the 640 x 480 front buffer, SDL's events turned
-// into the program's few messages, our own key table, the clock and message boxes.
+// The SDL back end: one full-screen window showing the 640 x 480 front buffer (Alt+Enter makes it a
+// resizable window and back), SDL's events turned into the program's few messages, our own key
+// table with the game controllers' buttons in it, the clock and message boxes.
 //
 // The front buffer is shown lazily, on the program's own thread: whenever the program calls into
 // the platform (to peek a message, poll a key or read the clock) and the front buffer has changed
@@ -21,6 +22,7 @@
 
 #include "platform/backend.h"
 #include "platform/cp1252.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/win_api.h"
 
@@ -64,6 +66,9 @@ void EnsureSdl() {
     S.sdlStarted = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL drops a controller's input while no window has the keyboard focus, and without a window
+    // manager nobody may ever give ours the focus. The game polls only while it is active anyway.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ReportSdlError("no video");
@@ -80,6 +85,7 @@ void EnsureSdl() {
         return;
     }
     S.videoUsable = true;
+    StartGamepads();
 }
 
 Uint64 MicrosecondsSince(Uint64 then) {
@@ -126,9 +132,63 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// The largest 4:3 window for the game in the desktop's free area: twice the game's size where
+// there is room, the game's own size next, smaller only on a desktop smaller than the game.
+void WindowedSize(int* width, int* height) {
+    SDL_Rect usable{0, 0, 640, 480};
+    const int display = SDL_GetWindowDisplayIndex(S.window);
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+        usable = {0, 0, 640, 480};
+    for (const int scale : {2, 1}) {
+        *width = 640 * scale;
+        *height = 480 * scale;
+        if (*width <= usable.w && *height <= usable.h) return;
+    }
+    *width = usable.w * 3 <= usable.h * 4 ? usable.w : usable.h * 4 / 3;
+    *height = *width * 3 / 4;
+}
+
+// Alt+Enter: full screen to a window with borders that the player may resize, and back. The
+// renderer keeps the game at 4:3 with black bars whatever the window's shape.
+void ToggleWindowed() {
+    if (S.window == nullptr) return;
+    if ((SDL_GetWindowFlags(S.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(S.window, 0);
+        SDL_SetWindowBordered(S.window, SDL_TRUE);
+        SDL_SetWindowResizable(S.window, SDL_TRUE);
+        SDL_SetWindowMinimumSize(S.window, 320, 240);
+        int width = 640, height = 480;
+        WindowedSize(&width, &height);
+        SDL_SetWindowSize(S.window, width, height);
+        SDL_SetWindowPosition(S.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        // As at start: borderless over the whole desktop, so that it covers it even where no
+        // window manager grants the wish for full screen.
+        SDL_SetWindowResizable(S.window, SDL_FALSE);
+        SDL_SetWindowBordered(S.window, SDL_FALSE);
+        int width = 640, height = 480;
+        Backend::DesktopSize(&width, &height);
+        SDL_SetWindowPosition(S.window, 0, 0);
+        SDL_SetWindowSize(S.window, width, height);
+        SDL_SetWindowFullscreen(S.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    S.frontDirty = true;
+}
+
+bool IsAltEnter(const SDL_KeyboardEvent& event) {
+    return (event.keysym.sym == SDLK_RETURN || event.keysym.sym == SDLK_KP_ENTER) &&
+           (event.keysym.mod & KMOD_ALT) != 0;
+}
+
 void HandleEvent(const SDL_Event& event) {
+    if (HandleGamepadEvent(event)) return;
     switch (event.type) {
     case SDL_KEYDOWN: {
+        // The window's key, never the game's Enter: held down it switches once.
+        if (IsAltEnter(event.key)) {
+            if (!event.key.repeat) ToggleWindowed();
+            break;
+        }
         const int key = VirtualKeyOf(event.key.keysym);
         if (key == 0) break;
         S.keys[static_cast<size_t>(key)] = true;
@@ -256,7 +316,7 @@ void IdleTurn() {
 
 bool KeyIsDown(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return false;
-    return S.keys[static_cast<size_t>(virtualKey)];
+    return S.keys[static_cast<size_t>(virtualKey)] || GamepadKeyIsDown(virtualKey);
 }
 
 // The system's monotonic clock, which counts from boot and not from program start: the random
@@ -302,6 +362,7 @@ int RunWinMain(int (*winMain)(HINSTANCE, HINSTANCE, char*, int)) {
     EnsureSdl();
     char noArguments[] = "";
     const int exitCode = winMain(nullptr, nullptr, noArguments, SW_SHOWNORMAL);
+    CloseGamepads();
     if (S.texture) SDL_DestroyTexture(S.texture);
     if (S.renderer) SDL_DestroyRenderer(S.renderer);
     if (S.window) SDL_DestroyWindow(S.window);

@@ -1,0 +1,44 @@
+# The Debian package (cpack -G DEB in the build folder, or scripts/package.sh): the program in
+# /usr/games, its four archives in /usr/share/games/trazo, where the program finds them from its
+# own place, the menu entry, the icon at the theme's sizes, the AppStream data and the manual page.
+# The package's dependencies are the libraries the program links, as dpkg-shlibdeps names them.
+set(TRAZO_VERSION 1.0.0)
+# Installing (and so packaging) builds only what it installs (scripts/package.sh names it), not
+# the tests and benchmarks.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+
+install(TARGETS trazo RUNTIME DESTINATION games)
+install(FILES ${CMAKE_BINARY_DIR}/data/ONLY.ONE ${CMAKE_BINARY_DIR}/data/DATA.ONE
+              ${CMAKE_BINARY_DIR}/data/AUDIO.ONE ${CMAKE_BINARY_DIR}/data/VIDEO.ONE
+        DESTINATION share/games/trazo)
+install(FILES ${PACKAGING_DIR}/org.trazo.Trazo.desktop DESTINATION share/applications)
+install(FILES ${PACKAGING_DIR}/org.trazo.Trazo.metainfo.xml DESTINATION share/metainfo)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
+
+# Manual pages go compressed, without a time stamp, so that every build gives the same bytes.
+set(MAN_PAGE ${CMAKE_BINARY_DIR}/trazo.6.gz)
+add_custom_command(OUTPUT ${MAN_PAGE}
+                   COMMAND gzip -9n -c ${PACKAGING_DIR}/trazo.6 > ${MAN_PAGE}
+                   DEPENDS ${PACKAGING_DIR}/trazo.6
+                   COMMENT "Compressing the manual page")
+add_custom_target(manual_page ALL DEPENDS ${MAN_PAGE})
+install(FILES ${MAN_PAGE} DESTINATION share/man/man6)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME trazo)
+set(CPACK_PACKAGE_VERSION ${TRAZO_VERSION})
+set(CPACK_PACKAGE_CONTACT "Trazo developers <trazo@localhost>")
+# The first line is the summary; CPack indents the rest as Debian's long description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[territory-claiming arcade game
+Steer a point over the field and draw trails across open ground: every region
+a closed trail cuts off without a monster in it is claimed and shows the
+level's picture. Claim 75 % to win the level. Fourteen levels, module music,
+keyboard or gamepad, full screen or in a window.]=])
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

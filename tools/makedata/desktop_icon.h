@@ -1,0 +1,16 @@
+// The program's icon for the desktop's menus: a corner of the stained-glass level claimed over the
+// night, its blue border, a trail and the player's spark, drawn anew for each size so that the
+// small ones stay crisp. Written as PNG files in the hicolor theme's layout.
+#pragma once
+
+#include <string>
+
+#include "raster.h"
+
+// The sizes of the icon theme's folders that desktops look in.
+constexpr int IconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The icon at size x size pixels, with its coverage (the rounded square) as the alpha channel.
+Image MakeIcon(int size, Mask* coverage);
+// FOLDER/NxN/apps/trazo.png for every size; false with the reason on a failed write.
+bool WriteIcons(const std::string& folder, std::string* problem);
