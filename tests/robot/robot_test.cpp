@@ -15,6 +15,8 @@
 #include "game/score.h"
 #include "platform/headless.h"
 #include "platform/headless_audio.h"
+#include "game/game_test_support.h"
+#include "game/player.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -78,6 +80,32 @@ TEST_F(RobotTest, TheFieldCheckNamesWhatBroke) {
     EXPECT_GT(robot::UnlinedPixels(OpenCode), 0);
     FillSurfaceRect(PlayfieldSurface, 200, 100, 201, 101, TrailCode);
     EXPECT_EQ(robot::CheckField(), "the copy differs at 200,100");
+}
+
+// The robot counts on claiming what the game's fill claims: a region is lost to a monster only
+// where a row's run of open ground ends at it, so ground between two old snakes' lines, running
+// from wall to wall, is claimed.
+class RobotFieldTest : public game_test::GameTest {};
+
+TEST_F(RobotFieldTest, CutsOffGroundBesideASnakesLineAsTheGameClaimsIt) {
+    Fill(2, 2, 638, 478, LineCode);
+    Fill(300, 200, 340, 204, SnakeCode);
+    Fill(300, 201, 340, 203, OpenCode);
+    const int32_t before = ClaimedPixels;
+    robot::Robot robot;
+    for (int step = 0; step < 3000 && ClaimedPixels == before; ++step) {
+        const robot::Move move = robot.Decide();
+        if (move == robot::Move::None)
+            Keys({});
+        else
+            Keys({robot::KeyFor(move)});
+        PlayerStep();
+    }
+    EXPECT_EQ(ClaimedPixels, before + 2 * 40);
+    EXPECT_EQ(Lives, 3);
+    EXPECT_EQ(Map(300, 200, 40, 1), std::vector<std::string>{std::string(40, 'S')});
+    EXPECT_EQ(Map(300, 203, 40, 1), std::vector<std::string>{std::string(40, 'S')});
+    EXPECT_TRUE(InvariantsHold());
 }
 
 }  // namespace

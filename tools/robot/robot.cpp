@@ -561,7 +561,8 @@ int32_t Robot::FillSide(int32_t seed, uint32_t pathStamp) {
             const size_t u = static_cast<size_t>(n);
             if (path_[u] == pathStamp) continue;
             const uint16_t v = At(n);
-            if (IsMonster(v)) return 0;
+            // As the game's fill finds monsters: only where a row's run of open ground ends.
+            if (IsMonster(v) && m % 2 == 0) return 0;
             if (!IsOpen(v) || seen_[u] == fill) continue;
             if (seen_[u] > pathStamp) return 0;
             seen_[u] = fill;
