@@ -18,6 +18,6 @@ else
 fi
 levels=${1:-50}
 seed=${2:-$(date +%s)}
-cmake --build "$build" -j"$(nproc)" --target trazo-robot game_pictures > /dev/null
+cmake --build "$build" -j"$(nproc)" --target trazo-robot game_pictures sound_data > /dev/null
 echo "seed $seed, $levels levels, $build"
 exec "$build/tools/robot/trazo-robot" --data "$build/data" --levels "$levels" --seed "$seed"
