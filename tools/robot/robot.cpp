@@ -74,6 +74,7 @@ void Robot::Forget() {
     next_ = 0;
     trail_.clear();
     cooldown_ = 0;
+    failedPlans_ = 0;
     // A new level's field, or a new start: nothing seen before counts.
     step_ += 2;
     expected_ = Point{-1, -1};
@@ -261,7 +262,9 @@ Move Robot::FollowPlan() {
     const Point p{PlayerX, PlayerY};
     if (!Drawing) {
         if (next_ >= plan_.size() && !MakePlan()) {
-            cooldown_ = 6;
+            // Nothing safe to do: look again a little later, less often the longer it lasts.
+            failedPlans_ += 1;
+            cooldown_ = std::min(6 * failedPlans_, 60);
             tally_.waits += 1;
             return Move::None;
         }
@@ -289,6 +292,7 @@ Move Robot::FollowPlan() {
                 return Move::None;
             }
         }
+        failedPlans_ = 0;
         return plan_[next_++];
     }
 

@@ -118,6 +118,7 @@ private:
     Point expected_{-1, -1};
     std::vector<Point> trail_;
     int32_t cooldown_ = 0;
+    int32_t failedPlans_ = 0;  // plans in a row that found nothing
     Tally tally_;
 };
 

@@ -66,7 +66,7 @@ private:
     int32_t lastLevel_ = -1;
     int32_t checkedClaimed_ = -1;
     int64_t levelFrames_ = 0;
-    int64_t stallFrames_ = 200000;
+    int64_t stallFrames_ = 40000;
     bool giveUp_ = false;
     int32_t firstLevel_ = 1;
 };

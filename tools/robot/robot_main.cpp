@@ -8,6 +8,7 @@
 // later levels quickly.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@
 #include "robot/robot_game.h"
 
 namespace {
+
+// Ctrl+C or SIGTERM ends the run after the frame in hand, with its figures printed.
+volatile std::sig_atomic_t Stopped = 0;
+void Stop(int) { Stopped = 1; }
 
 void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds) {
     std::printf("games %lld, levels completed %lld, highest level %d\n",
@@ -51,7 +56,7 @@ void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds
 int main(int argc, char** argv) {
     long long levels = 50;
     unsigned long seed = 1;
-    long long stall = 200000;
+    long long stall = 40000;
     int from = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--levels") == 0)
@@ -79,7 +84,9 @@ int main(int argc, char** argv) {
     game.SetStallFrames(stall);
     game.SetFirstLevel(from);
     int64_t reported = 0;
-    while (game.Counts().levelsCompleted < levels) {
+    std::signal(SIGINT, Stop);
+    std::signal(SIGTERM, Stop);
+    while (game.Counts().levelsCompleted < levels && !Stopped) {
         game.Frame();
         if (!game.Violation().empty()) {
             std::fprintf(stderr, "broken: %s\n", game.Violation().c_str());
