@@ -415,7 +415,7 @@ bool Robot::MakePlan() {
     if (starts.empty()) return false;
     std::vector<Candidate> candidates;
     const size_t stride = std::max<size_t>(1, starts.size() / MaxStarts);
-    // A random offset so that ties do not always fall to the same corner.
+    // An offset that moves on with every look, so that every boundary pixel gets its turn.
     const size_t offset = static_cast<size_t>(step_) % stride;
     for (size_t i = offset; i < starts.size(); i += stride)
         Enumerate(starts[i].index, travel_[static_cast<size_t>(starts[i].index)], starts[i].out,
