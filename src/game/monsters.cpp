@@ -69,8 +69,7 @@ void StepDrifter(Drifter& d) {
 }
 
 // A position the snake has left goes back to open ground, and is shown so at once. Only a pixel
-// that still shows snake is wiped: the snake's first position was never painted, and by the time
-// it leaves the body it may have been crossed by a trail or claimed.
+// that still shows snake is wiped.
 void WipeSnakePixel(int32_t x, int32_t y) {
     if (ReadPixel(PlayfieldSurface, x, y) != SnakeCode) return;
     SetStatePixel(x, y, OpenCode);
@@ -95,6 +94,10 @@ void StepSnake(Snake& s) {
     const int32_t r = NextRandom();
     const uint16_t value = ReadPixel(PlayfieldSurface, s.x + s.dx, s.y + s.dy);
     if (value == OpenCode && r % SnakeWhim != 0) {
+        // The place the head leaves is body. Only the place a snake starts from was never
+        // painted: left open, another snake could take it and lose its head when this snake's
+        // tail is wiped there.
+        if (ReadPixel(PlayfieldSurface, s.x, s.y) == OpenCode) SetStatePixel(s.x, s.y, SnakeCode);
         if (s.MaxBodyLength > 0 && s.BodyLength < MaxSnakeBody) {
             const size_t kept = static_cast<size_t>(std::min(s.BodyLength, MaxSnakeBody - 1));
             std::memmove(s.BodyX + 1, s.BodyX, kept * sizeof s.BodyX[0]);

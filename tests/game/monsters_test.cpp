@@ -276,6 +276,24 @@ TEST_F(MonstersTest, PlacesTheSnakeLeftUnpaintedAreNotWipedOnceClaimed) {
     EXPECT_TRUE(InvariantsHold());
 }
 
+TEST_F(MonstersTest, ASnakesStartingPlaceIsBodyFromItsFirstStep) {
+    // Another snake heads for the place the first one starts from.
+    SnakeCount = 2;
+    Snakes[0] = Snake{200, 200, 1, 0, 0, 3, {}, {}};
+    Snakes[1] = Snake{200, 201, 0, -1, 0, 3, {}, {}};
+    SeedRandom(5);
+    MoveMonsters();
+    ASSERT_EQ(Snakes[0].x, 201);
+    EXPECT_EQ(At(200, 200), SnakeCode);
+    EXPECT_FALSE(Snakes[1].x == 200 && Snakes[1].y == 200);
+    for (int step = 0; step < 10; ++step) {
+        MoveMonsters();
+        for (int i = 0; i < SnakeCount; ++i)
+            EXPECT_EQ(At(Snakes[i].x, Snakes[i].y), SnakeCode) << "snake " << i << ", step " << step;
+    }
+    EXPECT_TRUE(InvariantsHold());
+}
+
 struct BlendCase {
     int greenBits;
     uint16_t sprite, screen, result;
