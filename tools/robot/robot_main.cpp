@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
         game.Frame();
         if (!game.Violation().empty()) {
             std::fprintf(stderr, "broken: %s\n", game.Violation().c_str());
+            Print(game.Counts(), game.Player().Counts(),
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             return 1;
         }
         if (game.Counts().levelsCompleted != reported) {
