@@ -15,12 +15,12 @@
 #include "app/main_loop.h"
 #include "audio/music.h"
 #include "display/display.h"
-#include "game/game_flow.h"
 #include "game/monsters.h"
 #include "game/player.h"
 #include "game/playfield.h"
-#include "game/status_line.h"
 #include "platform/win_api.h"
+#include "screens/game_flow.h"
+#include "screens/status_line.h"
 
 #ifndef TRAZO_DATA_DIR
 #define TRAZO_DATA_DIR "data"

@@ -21,14 +21,14 @@
 #include "display/random.h"
 #include "display/surface.h"
 #include "game/capture.h"
-#include "game/game_flow.h"
 #include "game/monsters.h"
 #include "game/player.h"
 #include "game/playfield.h"
 #include "game/score.h"
-#include "game/status_line.h"
 #include "platform/headless.h"
 #include "platform/win_api.h"
+#include "screens/game_flow.h"
+#include "screens/status_line.h"
 
 #ifndef TRAZO_DATA_DIR
 #define TRAZO_DATA_DIR "data"

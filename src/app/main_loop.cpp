@@ -3,12 +3,10 @@
 #include "audio/effects.h"
 #include "audio/music.h"
 #include "display/display.h"
-#include "frontend/title.h"
 #include "game/monsters.h"
 #include "platform/win_api.h"
+#include "screens/title.h"
 
-StateProcedure StateProc = nullptr;
-uint8_t IsEnglish = 1;
 DWORD AppActive = 0;
 uint8_t WasDeactivated = 0;
 HINSTANCE AppInstance = nullptr;
@@ -60,17 +58,4 @@ void ShutDown() {
     ShutdownMusic();
     ReleaseEffects();
     ShutDownDisplay();
-}
-
-int IsKeyDown(int virtualKey) { return GetAsyncKeyState(virtualKey) < 0 ? 1 : 0; }
-
-bool AnyKeyDown(std::initializer_list<int> virtualKeys) {
-    for (int key : virtualKeys)
-        if (IsKeyDown(key)) return true;
-    return false;
-}
-
-void WaitForKeysUp(std::initializer_list<int> virtualKeys) {
-    while (AnyKeyDown(virtualKeys)) {
-    }
 }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/win_types.h"
+// WindowProc itself is declared with the display, which registers it for the window.
+#include "display/display.h"
 
 extern int32_t DumpCounter;
 
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ShowHelpBox();

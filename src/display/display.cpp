@@ -3,9 +3,6 @@
 #include "display/random.h"
 #include "platform/win_api.h"
 
-// The window procedure belongs to the application frame; the display registers it with the window.
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 HWND AppWindow = nullptr;
 Surface* FrontBuffer = nullptr;
 Surface* BackBuffer = nullptr;

@@ -18,3 +18,8 @@ void Present();
 void ClearBackBuffer(uint16_t value);
 void ShutDownDisplay();
 void ShowError(const char* text, const char* caption);
+
+// The procedure of the window class "MainWindow" that InitDisplay registers. The program's top
+// defines it (the activation, the hidden cursor, the hot keys); the display only hands it to the
+// window, so that nothing here depends on the screens or the program.
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,11 @@
 #include "game/player.h"
 
-#include "app/main_loop.h"
 #include "audio/effects.h"
 #include "display/display.h"
 #include "game/capture.h"
 #include "game/playfield.h"
 #include "game/score.h"
+#include "platform/key_state.h"
 #include "platform/win_api.h"
 
 int32_t PlayerX = 0;

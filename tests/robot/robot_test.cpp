@@ -9,14 +9,14 @@
 
 #include "app/main_loop.h"
 #include "display/surface.h"
-#include "game/game_flow.h"
+#include "game/game_test_support.h"
 #include "game/monsters.h"
+#include "game/player.h"
 #include "game/playfield.h"
 #include "game/score.h"
 #include "platform/headless.h"
 #include "platform/headless_audio.h"
-#include "game/game_test_support.h"
-#include "game/player.h"
+#include "screens/game_flow.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -5,10 +5,10 @@
 
 #include "app/main_loop.h"
 #include "display/display.h"
-#include "frontend/title.h"
-#include "game/game_flow.h"
 #include "game/player.h"
 #include "platform/win_api.h"
+#include "screens/game_flow.h"
+#include "screens/title.h"
 
 namespace {
 

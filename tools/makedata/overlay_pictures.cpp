@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "frontend/makers.h"
 #include "pictures.h"
+#include "screens/makers.h"
 #include "text_effects.h"
 #include "text_render.h"
 

@@ -9,13 +9,13 @@
 #include "display/display.h"
 #include "display/random.h"
 #include "game/capture.h"
-#include "game/game_flow.h"
 #include "game/monsters.h"
 #include "game/player.h"
 #include "game/playfield.h"
 #include "game/score.h"
 #include "platform/headless.h"
 #include "platform/win_api.h"
+#include "screens/game_flow.h"
 
 namespace robot {
 

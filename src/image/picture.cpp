@@ -1,4 +1,4 @@
-#include "display/picture.h"
+#include "image/picture.h"
 
 #include <algorithm>
 

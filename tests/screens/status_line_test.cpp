@@ -10,9 +10,9 @@
 
 #include "app/main_loop.h"
 #include "archive/data_files.h"
-#include "game/status_line.h"
-#include "game_test_support.h"
+#include "game/game_test_support.h"
 #include "image/image_loader.h"
+#include "screens/status_line.h"
 
 namespace {
 

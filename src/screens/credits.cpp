@@ -1,11 +1,11 @@
-#include "frontend/credits.h"
+#include "screens/credits.h"
 
-#include "app/main_loop.h"
 #include "audio/effects.h"
 #include "display/display.h"
-#include "frontend/title.h"
 #include "image/image_loader.h"
 #include "platform/win_api.h"
+#include "screens/screen.h"
+#include "screens/title.h"
 
 Surface* LogoSurface = nullptr;
 Surface* MakersSurface = nullptr;

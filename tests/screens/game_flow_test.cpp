@@ -1,6 +1,6 @@
 // A running game on the headless back end with the game's own pictures and modules: pacing, the
 // order within a frame, level complete and the next level, pause, game over, and a whole game.
-#include "game/game_flow.h"
+#include "screens/game_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "app/main_loop.h"
-#include "frontend/title.h"
 #include "audio/music.h"
-#include "game/status_line.h"
-#include "game_test_support.h"
+#include "game/game_test_support.h"
 #include "image/image_loader.h"
+#include "screens/status_line.h"
+#include "screens/title.h"
 
 using namespace game_test;
 namespace fs = std::filesystem;

@@ -1,12 +1,12 @@
-#include "game/status_line.h"
+#include "screens/status_line.h"
 
 #include <cstdio>
 
-#include "app/main_loop.h"
 #include "display/display.h"
 #include "game/playfield.h"
 #include "game/score.h"
 #include "image/image_loader.h"
+#include "screens/screen.h"
 
 Picture* StatusPicture = nullptr;
 BitmapFont* StatusFont = nullptr;

@@ -1,16 +1,16 @@
-#include "game/game_flow.h"
+#include "screens/game_flow.h"
 
-#include "app/main_loop.h"
 #include "audio/effects.h"
 #include "audio/music.h"
 #include "display/display.h"
-#include "frontend/title.h"
 #include "game/monsters.h"
 #include "game/player.h"
 #include "game/playfield.h"
-#include "game/status_line.h"
 #include "image/image_loader.h"
 #include "platform/win_api.h"
+#include "screens/screen.h"
+#include "screens/status_line.h"
+#include "screens/title.h"
 
 bool LevelComplete = false;
 uint32_t LastFrameTime = 0;

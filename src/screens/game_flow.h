@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "display/picture.h"
 #include "display/surface.h"
+#include "image/picture.h"
 
 // A game frame runs at most once in this many milliseconds: 40 frames a second.
 constexpr uint32_t FrameInterval = 25;

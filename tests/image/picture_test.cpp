@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/picture.h"
 #include "image/image_loader.h"
+#include "image/picture.h"
 #include "image/picture_test_support.h"
 #include "image/pix_format.h"
 

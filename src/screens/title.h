@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "display/picture.h"
+#include "image/picture.h"
 
 extern Picture* TitlePicture;
 extern Picture* MenuPicture1;  // the first entry marked: start a game

@@ -1,12 +1,12 @@
-#include "frontend/slideshow.h"
+#include "screens/slideshow.h"
 
 #include <cstdio>
 
-#include "app/main_loop.h"
 #include "audio/music.h"
 #include "display/display.h"
 #include "image/image_loader.h"
 #include "platform/win_api.h"
+#include "screens/screen.h"
 
 Surface* SlideSurface = nullptr;
 int32_t SlideNumber = 0;

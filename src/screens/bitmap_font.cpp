@@ -1,4 +1,4 @@
-#include "game/bitmap_font.h"
+#include "screens/bitmap_font.h"
 
 #include "image/image_loader.h"
 

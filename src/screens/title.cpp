@@ -1,14 +1,14 @@
-#include "frontend/title.h"
+#include "screens/title.h"
 
-#include "app/main_loop.h"
 #include "audio/effects.h"
 #include "audio/music.h"
 #include "display/display.h"
-#include "frontend/credits.h"
-#include "frontend/makers.h"
-#include "frontend/slideshow.h"
-#include "game/game_flow.h"
 #include "platform/win_api.h"
+#include "screens/credits.h"
+#include "screens/game_flow.h"
+#include "screens/makers.h"
+#include "screens/screen.h"
+#include "screens/slideshow.h"
 
 Picture* TitlePicture = nullptr;
 Picture* MenuPicture1 = nullptr;

@@ -2,8 +2,8 @@
 // percentage, level, score and spare lives written in the status font.
 #pragma once
 
-#include "display/picture.h"
-#include "game/bitmap_font.h"
+#include "image/picture.h"
+#include "screens/bitmap_font.h"
 
 extern Picture* StatusPicture;  // from LoadStatus to ReleaseStatus
 extern BitmapFont* StatusFont;
