@@ -80,19 +80,32 @@ int32_t Draw(int32_t modulus) { return NextRandom() % modulus; }
 
 void StepSnake(Snake& s) {
     // Trapped on all four sides: the body goes and only the head is left, where it was.
+    // The screen gets the body's bounding box back in one rectangle: one per wiped pixel would
+    // fill the changed-rectangle list with a single long snake.
     if (!IsOpen(s.x - 1, s.y) && !IsOpen(s.x + 1, s.y) && !IsOpen(s.x, s.y - 1) &&
         !IsOpen(s.x, s.y + 1)) {
-        for (int32_t i = 0; i < s.BodyLength; ++i) WipeSnakePixel(s.BodyX[i], s.BodyY[i]);
+        RECT box{s.x, s.y, s.x + 1, s.y + 1};
+        for (int32_t i = 0; i < s.BodyLength; ++i) {
+            const int32_t x = s.BodyX[i], y = s.BodyY[i];
+            if (ReadPixel(PlayfieldSurface, x, y) == SnakeCode) SetStatePixel(x, y, OpenCode);
+            box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+        }
         s.BodyLength = 0;
         SetStatePixel(s.x, s.y, OpenCode);
-        RestoreRect(s.x, s.y, s.x + 1, s.y + 1);
+        RestoreRect(box.left, box.top, box.right, box.bottom);
     }
     if (s.MaxBodyLength > 0 && s.BodyLength >= s.MaxBodyLength) {
         s.BodyLength -= 1;
         WipeSnakePixel(s.BodyX[s.BodyLength], s.BodyY[s.BodyLength]);
     }
     const int32_t r = NextRandom();
-    const uint16_t value = ReadPixel(PlayfieldSurface, s.x + s.dx, s.y + s.dy);
+    // Without a direction the snake finds its own head in front of it and turns, also where the
+    // head's pixel is not painted yet (its first step, or the first after a reset): taken for
+    // open ground, that place would enter the body twice and be wiped twice, the second time
+    // perhaps under another snake's head.
+    const bool still = s.dx == 0 && s.dy == 0;
+    const uint16_t value = still ? SnakeCode : ReadPixel(PlayfieldSurface, s.x + s.dx, s.y + s.dy);
     if (value == OpenCode && r % SnakeWhim != 0) {
         // The place the head leaves is body. Only the place a snake starts from was never
         // painted: left open, another snake could take it and lose its head when this snake's
@@ -165,11 +178,14 @@ void BlendSprite(const uint16_t* tile, uint8_t* bits, LONG pitch, int32_t left, 
     for (int32_t k = firstColumn; k < endColumn; ++k) columns[k] = k * step / 256;
     for (int32_t j = firstRow; j < endRow; ++j) {
         const uint16_t* source = tile + (j * step / 256) * SpriteSize;
+        // From the first column inside the screen: a pointer to the sprite's own left edge would
+        // lie before the buffer for a sprite hanging off the top-left corner.
         uint16_t* dest =
-            reinterpret_cast<uint16_t*>(bits + static_cast<intptr_t>(top + j) * pitch) + left;
-        for (int32_t k = firstColumn; k < endColumn; ++k) {
+            reinterpret_cast<uint16_t*>(bits + static_cast<intptr_t>(top + j) * pitch) +
+            (left + firstColumn);
+        for (int32_t k = firstColumn; k < endColumn; ++k, ++dest) {
             const uint16_t s = source[columns[k]];
-            if (s != 0) dest[k] = Add(s, dest[k]);
+            if (s != 0) *dest = Add(s, *dest);
         }
     }
 }

@@ -132,8 +132,14 @@ void ClearDirty(DirtyList* list) {
 }
 
 void MarkDirty(DirtyList* list, const RECT& rect) {
-    // A full list drops the rectangle; a later copy that covers the area puts it right.
-    if (list == nullptr || list->Count >= MaxDirtyRects) return;
+    if (list == nullptr) return;
+    // A full list stands for more than it can hold: it becomes the whole screen, so that the
+    // next flush copies everything instead of leaving stale pictures where rectangles were lost.
+    if (list->Count >= MaxDirtyRects) {
+        list->Rects[0] = RECT{0, 0, ScreenWidth, ScreenHeight};
+        list->Count = 1;
+        return;
+    }
     list->Rects[list->Count++] = rect;
 }
 

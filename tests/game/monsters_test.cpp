@@ -258,8 +258,14 @@ TEST_F(MonstersTest, TrappedSnakeLosesItsWholeBodyAtOnce) {
     EXPECT_EQ(Snakes[0].x, 100);  // the way ahead was a line: it turned
     EXPECT_EQ(Snakes[0].dx, 0);
     EXPECT_EQ(Snakes[0].dy, g.Next() % 3 - 1);
-    // The body is gone from the screen at once, not only from the field.
+    // The body is gone from the screen at once, not only from the field, and the screen is told
+    // so in one rectangle around body and head, however long the body was.
     for (int32_t x = 101; x <= 103; ++x) EXPECT_EQ(ReadPixel(BackBuffer, x, 100), OpenCode);
+    ASSERT_EQ(DirtyRects->Count, 1);
+    EXPECT_EQ(DirtyRects->Rects[0].left, 100);
+    EXPECT_EQ(DirtyRects->Rects[0].top, 100);
+    EXPECT_EQ(DirtyRects->Rects[0].right, 104);
+    EXPECT_EQ(DirtyRects->Rects[0].bottom, 101);
     EXPECT_TRUE(InvariantsHold());
 }
 
@@ -289,9 +295,46 @@ TEST_F(MonstersTest, ASnakesStartingPlaceIsBodyFromItsFirstStep) {
     for (int step = 0; step < 10; ++step) {
         MoveMonsters();
         for (int i = 0; i < SnakeCount; ++i)
-            EXPECT_EQ(At(Snakes[i].x, Snakes[i].y), SnakeCode) << "snake " << i << ", step " << step;
+            EXPECT_EQ(At(Snakes[i].x, Snakes[i].y), SnakeCode)
+                << "snake " << i << ", step " << step;
     }
     EXPECT_TRUE(InvariantsHold());
+}
+
+TEST_F(MonstersTest, ASnakeWithoutADirectionTurnsWithoutTakingItsPlaceTwice) {
+    // The second snake starts, and later starts again after being trapped, with no direction:
+    // its unpainted place must not enter its body twice, or its tail wipes the place a second
+    // time, under the first snake's head.
+    for (bool trapped : {false, true}) {
+        SCOPED_TRACE(trapped);
+        Fill(2, 2, 638, 478, OpenCode);
+        SnakeCount = 2;
+        Snakes[0] = Snake{200, 196, 0, 1, 0, 3, {}, {}};
+        Snakes[1] = Snake{200, 200, 0, 0, 0, 3, {}, {}};
+        if (trapped) {
+            Draw(199, 199, {"###", "#S#", "###"});
+            Snakes[1].BodyLength = 1;
+            Snakes[1].BodyX[0] = 200;
+            Snakes[1].BodyY[0] = 200;
+            MoveMonsters();  // the reset, then a turn
+            Draw(199, 199, {"...", ". .", "..."});
+            ASSERT_EQ(Snakes[1].BodyLength, 0);
+        }
+        SeedRandom(5);
+        for (int step = 0; step < 12; ++step) {
+            MoveMonsters();
+            for (int i = 0; i < SnakeCount; ++i) {
+                const Snake& s = Snakes[i];
+                ASSERT_EQ(At(s.x, s.y), SnakeCode) << "snake " << i << ", step " << step;
+                for (int32_t a = 0; a < s.BodyLength; ++a)
+                    for (int32_t b = a + 1; b < s.BodyLength; ++b)
+                        ASSERT_FALSE(s.BodyX[a] == s.BodyX[b] && s.BodyY[a] == s.BodyY[b])
+                            << "snake " << i << " holds " << s.BodyX[a] << "," << s.BodyY[a]
+                            << " twice";
+            }
+        }
+        EXPECT_TRUE(InvariantsHold());
+    }
 }
 
 struct BlendCase {
@@ -352,6 +395,12 @@ TEST_F(MonstersTest, SpritesAreScaledFromTheTileAndClippedToTheScreen) {
     EXPECT_EQ(ReadPixel(BackBuffer, 0, 479), (57 * 266 / 256) * 100 + 38 * 266 / 256 + 1);
     EXPECT_EQ(DirtyRects->Rects[0].left, -38);
     EXPECT_EQ(DirtyRects->Rects[0].bottom, 519);
+    // Over the top-left corner the drawing starts in the screen's first row and column.
+    ClearBackBuffer(0);
+    DrawSprite(DrifterTile, 3, 2, 96);
+    EXPECT_EQ(ReadPixel(BackBuffer, 0, 0), (46 * 266 / 256) * 100 + 45 * 266 / 256 + 1);
+    EXPECT_EQ(ReadPixel(BackBuffer, 639, 0), 0);
+    EXPECT_EQ(ReadPixel(BackBuffer, 3 + 47, 2 + 47), (95 * 266 / 256) * 100 + 95 * 266 / 256 + 1);
 }
 
 TEST_F(MonstersTest, ASpriteWhoseLockFailsIsSkipped) {

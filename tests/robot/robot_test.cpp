@@ -82,6 +82,111 @@ TEST_F(RobotTest, TheFieldCheckNamesWhatBroke) {
     EXPECT_EQ(robot::CheckField(), "the copy differs at 200,100");
 }
 
+// A snake pixel that belongs to no snake, put on the field between two frames and shown as the
+// game shows any change of the field.
+void PutSnakePixel(int32_t x, int32_t y) {
+    FillSurfaceRect(PlayfieldSurface, x, y, x + 1, y + 1, SnakeCode);
+    FillSurfaceRect(BackupSurface, x, y, x + 1, y + 1, SnakeCode);
+    RestoreRect(x, y, x + 1, y + 1);
+}
+
+// Shuts the snake in where it stands: at its next step it is trapped and loses its body at once.
+void TrapSnake(const Snake& s) {
+    const int32_t around[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& d : around)
+        if (ReadPixel(PlayfieldSurface, s.x + d[0], s.y + d[1]) == OpenCode)
+            PutSnakePixel(s.x + d[0], s.y + d[1]);
+}
+
+// Plays the level-complete screen of the level before, so that `level` has just begun.
+void ReachLevel(robot::RobotGame& game, int32_t level) {
+    game.SetFirstLevel(level);
+    for (int i = 0; i < 10 && (LevelIndex + 1 != level || LevelComplete); ++i) game.Frame();
+    ASSERT_EQ(LevelIndex + 1, level);
+    ASSERT_FALSE(LevelComplete);
+}
+
+// Crowded levels mark more rectangles in a frame than the list holds, and a long snake that is
+// trapped wipes its whole body at once: after every flush the screen must still be what the frame
+// drew.
+TEST_F(RobotTest, TheScreenShowsWhatEveryFrameDrewOnCrowdedLevels) {
+    for (int32_t level : {38, 84, 100}) {
+        SCOPED_TRACE(level);
+        robot::RobotGame game(1000 + level);
+        game.SetPlaying(false);  // the player stands still on the border
+        ReachLevel(game, level);
+        for (int frame = 0; frame < 100; ++frame) {
+            // By now the snakes have their whole bodies (up to 180 pixels at level 38).
+            if (frame == 70)
+                for (int32_t i = 0; i < SnakeCount; ++i) TrapSnake(Snakes[i]);
+            game.Frame();
+            ASSERT_EQ(game.Violation(), "") << "frame " << frame;
+        }
+        EXPECT_EQ(Lives, 3);
+        EXPECT_GE(game.Counts().screenChecks, 99);
+        EXPECT_EQ(game.Counts().screenDiffers, 0);
+    }
+}
+
+TEST_F(RobotTest, ATrailClosedInTheFrameOfTwoSnakeResetsShowsTheWholeNewField) {
+    robot::RobotGame game(1038);
+    game.SetPlaying(false);
+    ReachLevel(game, 38);
+    for (int frame = 0; frame < 70; ++frame) game.Frame();
+    // The two longest snakes: together more pixels than the list has room for.
+    int32_t first = 0, second = 1;
+    for (int32_t i = 0; i < SnakeCount; ++i) {
+        if (Snakes[i].BodyLength > Snakes[first].BodyLength) {
+            second = first;
+            first = i;
+        } else if (i != first && Snakes[i].BodyLength > Snakes[second].BodyLength) {
+            second = i;
+        }
+    }
+    ASSERT_GT(Snakes[first].BodyLength + Snakes[second].BodyLength, MaxDirtyRects);
+    for (int32_t y = 2; y <= 12; ++y) ASSERT_EQ(ReadPixel(PlayfieldSurface, 320, y), OpenCode);
+
+    // One frame down from the border: a trail at (320, 2) and (320, 3), the player at (320, 4).
+    Headless::SetKeyDown(VK_DOWN, true);
+    game.Frame();
+    ASSERT_TRUE(Drawing);
+    ASSERT_EQ(PlayerY, 4);
+    // A line two pixels ahead. The next frame's first step goes on, the snakes then lose their
+    // bodies, and the second step closes the trail at the line.
+    for (int32_t y = 6; y <= 12; ++y) {
+        FillSurfaceRect(PlayfieldSurface, 320, y, 321, y + 1, LineCode);
+        FillSurfaceRect(BackupSurface, 320, y, 321, y + 1, LineCode);
+        RestoreRect(320, y, 321, y + 1);
+        ClaimedPixels += 1;
+    }
+    TrapSnake(Snakes[first]);
+    TrapSnake(Snakes[second]);
+    game.Frame();
+    EXPECT_LE(Snakes[first].BodyLength, 2);  // wiped in the first step
+    EXPECT_LE(Snakes[second].BodyLength, 2);
+    EXPECT_FALSE(Drawing);
+    EXPECT_EQ(Lives, 3);
+    EXPECT_EQ(ReadPixel(PlayfieldSurface, 320, 3), LineCode);  // the trail became line
+    Headless::SetKeyDown(VK_DOWN, false);
+    for (int frame = 0; frame < 3; ++frame) {
+        game.Frame();
+        ASSERT_EQ(game.Violation(), "") << "frame " << frame;
+    }
+    EXPECT_EQ(game.Counts().screenDiffers, 0);
+}
+
+TEST_F(RobotTest, TheScreenCheckNamesWhereTheScreenDiffers) {
+    robot::RobotGame game(5);
+    for (int i = 0; i < 5; ++i) game.Frame();
+    ASSERT_EQ(game.Violation(), "");
+    FillSurfaceRect(FrontBuffer, 600, 400, 602, 401, 0x1234);  // never drawn by a frame
+    game.Frame();
+    EXPECT_EQ(game.Violation(),
+              "the screen shows something else than the frame drew in 2 pixels, the first at "
+              "600,400 (level 1, frame 6)");
+    EXPECT_EQ(game.Counts().screenDiffers, 1);
+}
+
 // The robot counts on claiming what the game's fill claims: a region is lost to a monster only
 // where a row's run of open ground ends at it, so ground between two old snakes' lines, running
 // from wall to wall, is claimed.

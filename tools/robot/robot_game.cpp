@@ -1,6 +1,7 @@
 #include "robot/robot_game.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 #include "app/main_loop.h"
@@ -16,6 +17,7 @@
 #include "platform/headless.h"
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
+#include "screens/status_line.h"
 
 namespace robot {
 
@@ -80,6 +82,43 @@ std::string CheckField() {
     return {};
 }
 
+std::string CheckScreen() {
+    if (FrontBuffer == nullptr || PlayfieldSurface == nullptr) return {};
+    Surface* composed = nullptr;
+    NewSurface(ScreenWidth, ScreenHeight, DDSCAPS_SYSTEMMEMORY, &composed);
+    if (composed == nullptr) return "no surface to compose the screen on";
+    BlitScreen(composed, PlayfieldSurface);
+    // The frame's own drawing, in its order, onto the scratch surface and marking nothing.
+    Surface* const back = BackBuffer;
+    DirtyList* const dirty = DirtyRects;
+    BackBuffer = composed;
+    DirtyRects = nullptr;
+    DrawMonsters();
+    DrawPlayer();
+    DrawStatus();
+    BackBuffer = back;
+    DirtyRects = dirty;
+
+    const int frontStride = FrontBuffer->Pitch() / 2;
+    const int composedStride = composed->Pitch() / 2;
+    int64_t differing = 0;
+    int32_t firstX = -1, firstY = -1;
+    for (int32_t y = 0; y < ScreenHeight; ++y) {
+        const uint16_t* shown = FrontBuffer->Pixels() + y * frontStride;
+        const uint16_t* meant = composed->Pixels() + y * composedStride;
+        for (int32_t x = 0; x < ScreenWidth; ++x) {
+            if (shown[x] == meant[x]) continue;
+            if (differing++ == 0) firstX = x, firstY = y;
+        }
+    }
+    composed->Release();
+    if (differing == 0) return {};
+    std::ostringstream text;
+    text << "the screen shows something else than the frame drew in " << differing
+         << " pixels, the first at " << firstX << "," << firstY;
+    return text.str();
+}
+
 int32_t UnlinedPixels(uint16_t beside) {
     const int stride = PlayfieldSurface->Pitch() / 2;
     const uint16_t* field = PlayfieldSurface->Pixels();
@@ -96,7 +135,8 @@ int32_t UnlinedPixels(uint16_t beside) {
     return count;
 }
 
-RobotGame::RobotGame(uint32_t seed) {
+RobotGame::RobotGame(uint32_t seed)
+    : musicOff_(MusicOff), effectsOff_(EffectsOff), stateProc_(StateProc) {
     InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL);
     MusicOff = 1;
     EffectsOff = 1;
@@ -117,6 +157,9 @@ RobotGame::~RobotGame() {
     ShutDownDisplay();
     for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN, VK_ESCAPE})
         Headless::SetKeyDown(key, false);
+    MusicOff = musicOff_;
+    EffectsOff = effectsOff_;
+    StateProc = stateProc_;
 }
 
 void RobotGame::NewGame() {
@@ -154,6 +197,23 @@ void RobotGame::OnKeyPoll(int virtualKey) {
     }
     // The player's step asks for the right key first: that is when the robot decides.
     if (virtualKey != VK_RIGHT || StateProc != GameFrame || LevelComplete) return;
+    // The frame's first step, with nothing moved since the flush (a step that costs a life ends
+    // before it asks for a key): the screen must show what the frame drew.
+    if (FrameCount == frameBefore_ + 1 && FrameCount != screenCheckedFrame_ &&
+        Lives == livesBefore_) {
+        screenCheckedFrame_ = FrameCount;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string screen = CheckScreen();
+        figures_.screenCheckNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count();
+        figures_.screenChecks += 1;
+        if (!screen.empty()) {
+            figures_.screenDiffers += 1;
+            if (screenViolation_.empty()) screenViolation_ = screen;
+        }
+    }
+    if (!playing_) return;
     figures_.steps += 1;
     if (ClaimedPixels > lastClaimed_) {
         figures_.captures += 1;
@@ -178,6 +238,8 @@ void RobotGame::Frame() {
     const int64_t droppedBefore = DroppedSeeds;
     const bool wasComplete = LevelComplete;
     if (giveUp_) Headless::SetKeyDown(VK_ESCAPE, true);
+    frameBefore_ = FrameCount;
+    livesBefore_ = Lives;
     StateProc();
     figures_.frames += 1;
     levelFrames_ += 1;
@@ -209,7 +271,8 @@ void RobotGame::Frame() {
 
 void RobotGame::Check() {
     if (!violation_.empty()) return;
-    violation_ = CheckField();
+    violation_ = screenViolation_;
+    if (violation_.empty()) violation_ = CheckField();
     // A level's monsters take their pixels with their first step; a level skipped at a game's
     // start has the first level's monsters.
     if (violation_.empty() && FrameCount > 0 && !(LevelComplete && LevelIndex + 2 == firstLevel_))

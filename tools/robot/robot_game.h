@@ -26,6 +26,9 @@ struct Figures {
     int64_t besideSnakeFrames = 0;  // ... beside a snake's pixel
     int64_t besideBouncerFrames = 0;  // ... beside a bouncer's or drifter's
     int64_t stalledLevels = 0;        // levels given up because the robot found no way on
+    int64_t screenChecks = 0;         // frames whose screen was compared with what they drew
+    int64_t screenDiffers = 0;        // ... that showed something else
+    int64_t screenCheckNanos = 0;     // the time those comparisons took
 };
 
 // Plays on the headless back end with the game's archives in the current folder. One at a time.
@@ -50,6 +53,9 @@ public:
     // Games from now on begin at this level number: the level before is won at once, through
     // the level-complete screen.
     void SetFirstLevel(int32_t level);
+    // While false the robot keeps its hands off the cursor keys: the caller holds them (or the
+    // player stands still). Everything is still checked.
+    void SetPlaying(bool playing) { playing_ = playing; }
 
 private:
     void OnKeyPoll(int virtualKey);
@@ -59,6 +65,7 @@ private:
     Robot robot_;
     Figures figures_;
     std::string violation_;
+    std::string screenViolation_;  // the first screen that differed, until Check reports it
     bool enterHeld_ = false;
     int enterPolls_ = 0;
     int32_t lastClaimed_ = 0;
@@ -69,12 +76,23 @@ private:
     int64_t stallFrames_ = 40000;
     bool giveUp_ = false;
     int32_t firstLevel_ = 1;
+    bool playing_ = true;
+    int32_t frameBefore_ = -1;  // FrameCount and Lives as the frame began
+    int32_t livesBefore_ = 0;
+    int32_t screenCheckedFrame_ = -1;
+    uint8_t musicOff_, effectsOff_;  // as they were before the robot sat down
+    void (*stateProc_)();
 };
 
 // What must hold on the field outside a capture: the two state surfaces equal, the border whole,
 // every claimed pixel showing the line or the level's picture, ClaimedPixels counting them, and
 // every monster of the level standing on its own code. Empty when all holds.
 std::string CheckField();
+
+// What the screen must show right after a game frame's flush: the playfield with the monsters'
+// sprites, the player's marker and the status line, composed afresh by the game's own drawing
+// calls. Empty when the front buffer shows exactly that; otherwise how much differs, and where.
+std::string CheckScreen();
 
 // Pixels of claimed ground (not line) beside a pixel holding the code `beside`: a region claimed
 // without a line around it. Their number.

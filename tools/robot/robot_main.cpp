@@ -47,8 +47,15 @@ void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds
     std::printf("robot: %lld excursions, %lld retreats, %lld steps waited\n",
                 static_cast<long long>(t.plans), static_cast<long long>(t.retreats),
                 static_cast<long long>(t.waits));
-    std::printf("wall time %.1f s, %.1f us per frame\n", seconds,
-                f.frames > 0 ? seconds * 1e6 / static_cast<double>(f.frames) : 0.0);
+    std::printf("screens compared %lld, differing %lld, %.1f us per comparison\n",
+                static_cast<long long>(f.screenChecks), static_cast<long long>(f.screenDiffers),
+                f.screenChecks > 0 ? static_cast<double>(f.screenCheckNanos) / 1e3 /
+                                         static_cast<double>(f.screenChecks)
+                                   : 0.0);
+    const double checks = static_cast<double>(f.screenCheckNanos) / 1e9;
+    std::printf("wall time %.1f s, %.1f us per frame (%.1f us without the screen check)\n", seconds,
+                f.frames > 0 ? seconds * 1e6 / static_cast<double>(f.frames) : 0.0,
+                f.frames > 0 ? (seconds - checks) * 1e6 / static_cast<double>(f.frames) : 0.0);
 }
 
 }  // namespace
