@@ -16,7 +16,7 @@ TEST_F(RulesRunTest, InvariantsHoldAfterEveryStep) {
         int32_t level;  // number, from 1
         uint32_t seed;
     };
-    for (const Run& run : {Run{6, 11}, Run{20, 12}}) {
+    for (const Run& run : {Run{6, 13}, Run{20, 12}}) {
         SCOPED_TRACE(run.level);
         LevelIndex = run.level - 1;
         SetUpLevel();
