@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/main_loop.h"
+#include "audio/effects.h"
+#include "audio/music.h"
 #include "display/surface.h"
 #include "game/game_test_support.h"
 #include "game/monsters.h"
@@ -80,6 +82,27 @@ TEST_F(RobotTest, TheFieldCheckNamesWhatBroke) {
     EXPECT_GT(robot::UnlinedPixels(OpenCode), 0);
     FillSurfaceRect(PlayfieldSurface, 200, 100, 201, 101, TrailCode);
     EXPECT_EQ(robot::CheckField(), "the copy differs at 200,100");
+}
+
+TEST_F(RobotTest, LeavesTheSoundSwitchesAndTheScreenProcedureAsItFoundThem) {
+    const uint8_t music = MusicOff, effects = EffectsOff;
+    const StateProcedure procedure = StateProc;
+    for (uint8_t off : {uint8_t{0}, uint8_t{0xFF}}) {
+        MusicOff = off;
+        EffectsOff = off;
+        StateProc = nullptr;
+        {
+            robot::RobotGame game(1);
+            game.Frame();
+            EXPECT_EQ(MusicOff, 1);  // silent while it plays
+        }
+        EXPECT_EQ(MusicOff, off);
+        EXPECT_EQ(EffectsOff, off);
+        EXPECT_EQ(StateProc, nullptr);
+    }
+    MusicOff = music;
+    EffectsOff = effects;
+    StateProc = procedure;
 }
 
 // A snake pixel that belongs to no snake, put on the field between two frames and shown as the
