@@ -117,6 +117,36 @@ TEST_F(CaptureTest, PointsAreThousandthsOfTheFieldTimesTheLevelNumber) {
     }
 }
 
+TEST_F(CaptureTest, RegionsAreClaimedInTheOrderOfTheSeeds) {
+    // A line down column 99 parts the open ground: on the left 97 columns (150 thousandths of
+    // the field), on the right 387 columns and 200 pixels more (600 thousandths); the rest is
+    // line. At level 10 they are worth 1500 and 6000 points. From 4000 points, the small one
+    // first passes 5000 and then 10000: two extra lives; the large one first passes both at
+    // once: one. The seeds beside the trail's last pixel come first, the row above it first.
+    const struct {
+        const char* name;
+        int32_t px, py, sx, sy;
+        int32_t lives;
+    } cases[] = {
+        {"closed at the bottom: left first", 99, 478, 99, 2, 5},
+        {"closed at the top: right first", 99, 1, 99, 477, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(2, 2, 638, 478, OpenCode);
+        Fill(99, 2, 100, 478, LineCode);
+        Fill(487, 202, 638, 478, LineCode);
+        Fill(488, 2, 638, 202, LineCode);
+        LevelIndex = 9;
+        Score = 4000;
+        Lives = 3;
+        CaptureRegions(c.px, c.py, c.sx, c.sy);
+        EXPECT_EQ(Score, 11500);
+        EXPECT_EQ(Lives, c.lives);
+        EXPECT_TRUE(InvariantsHold());
+    }
+}
+
 TEST_F(CaptureTest, SeedsOutsideTheFieldOrOnClaimedGroundDoNothing) {
     Draw(100, 100, {"TS#"});
     for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{-1, 5},

@@ -182,6 +182,54 @@ TEST_F(MonstersTest, RunningIntoTheTrailCostsALifeAndTheMonsterWaits) {
     EXPECT_EQ(Lives, -2);
 }
 
+TEST_F(MonstersTest, ASnakeRunningIntoTheTrailCostsALifeAndWaits) {
+    Steps(3, {VK_DOWN});  // trail at (320, 2) and (320, 3), player at (320, 4)
+    SnakeCount = 1;
+    Snakes[0] = Snake{321, 3, -1, 0, 0, 10, {}, {}};
+    SeedRandom(5);
+    Generator g{5};
+    ASSERT_NE(g.Next() % 50, 0) << "choose another seed";  // not a turn of fate
+    MoveMonsters();
+    EXPECT_EQ(Lives, 2);
+    EXPECT_EQ(Heard(), DeathLevel);
+    EXPECT_EQ(Snakes[0].x, 321);  // stays, direction kept
+    EXPECT_EQ(Snakes[0].dx, -1);
+    EXPECT_EQ(Snakes[0].BodyLength, 0);
+    EXPECT_EQ(At(320, 3), OpenCode);  // the trail is gone at once
+    EXPECT_EQ(PlayerY, 1);
+    EXPECT_TRUE(InvariantsHold());
+}
+
+TEST_F(MonstersTest, ADrifterTurnsByThePixelBesideItInItsOwnRow) {
+    // The way ahead is blocked; which component turns depends on the pixel one step across only,
+    // in the drifter's own row: ((x + dx) / 8, y / 8).
+    const struct {
+        const char* name;
+        int32_t x;  // eighths; y is 807 (pixel 100), both steps +3
+        std::vector<std::pair<int, int>> lines;
+        int32_t dx, dy;
+    } cases[] = {
+        {"a corner pixel ahead", 807, {{101, 101}}, 3, -3},
+        {"a wall ahead and beside", 807, {{101, 100}, {101, 101}}, -3, 3},
+        {"a floor ahead and below", 807, {{100, 101}, {101, 101}}, 3, -3},
+        // Across it stays in its own pixel, which it has just left: open, so it turns down,
+        // whatever lies in the next column.
+        {"its own column", 800, {{100, 101}, {101, 100}, {101, 101}}, 3, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(90, 90, 110, 110, OpenCode);
+        for (const auto& [x, y] : c.lines) Fill(x, y, x + 1, y + 1, LineCode);
+        DrifterCount = 1;
+        Drifters[0] = Drifter{c.x, 807, 3, 3};
+        MoveMonsters();
+        EXPECT_EQ(Drifters[0].x, c.x);  // it bounced and stayed
+        EXPECT_EQ(Drifters[0].y, 807);
+        EXPECT_EQ(Drifters[0].dx, c.dx);
+        EXPECT_EQ(Drifters[0].dy, c.dy);
+    }
+}
+
 TEST_F(MonstersTest, SnakeDrawsOnceToMoveAndAgainToTurn) {
     SnakeCount = 1;
     Snakes[0] = Snake{200, 200, 0, 1, 0, 10, {}, {}};

@@ -372,6 +372,30 @@ TEST_F(FrontEndTest, AHeldKeyAdvancesExactlyOneScreen) {
     EXPECT_EQ(exitCode_, 0);
 }
 
+TEST_F(FrontEndTest, EnterWinsOverF1OnTheTitleAndTheMenuDoesNotWrapUpwards) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(Run({{{VK_RETURN, VK_F1},
+                    [] {
+                        EXPECT_EQ(StateProc, MenuStartProc);
+                        Shows("EMENU1.JPG");
+                    }},
+                   {{VK_UP},
+                    [] {
+                        // Up on the first entry: nothing moves and nothing clicks.
+                        EXPECT_EQ(StateProc, MenuStartProc);
+                        Shows("EMENU1.JPG");
+                        EXPECT_EQ(Heard(), 0);
+                    }},
+                   {{VK_DOWN}, [] { EXPECT_EQ(StateProc, MenuCreditsProc); }},
+                   {{VK_ESCAPE}, {}, 100}}),
+              3u);
+    EXPECT_EQ(exitCode_, 0);
+    // F1's own help box, from the window procedure; no welcome box from the title.
+    const auto& boxes = Headless::Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Trazo - Help");
+}
+
 TEST_F(FrontEndTest, WelcomeBoxInBothLanguagesAndTheGermanMenu) {
     for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(lang);

@@ -144,6 +144,27 @@ TEST_F(GameFlowTest, TheScreenShowsWhereThePreviousFrameEnded) {
     EXPECT_EQ(ReadPixel(FrontBuffer, 317, before + 3), OpenCode);  // not yet where it is now
 }
 
+TEST_F(GameFlowTest, TheStatusLineCoversTheMarkerWhereItIsOpaque) {
+    // A pixel of the strip that is neither transparent nor the marker's black or white, over
+    // open ground.
+    ClearBackBuffer(0);
+    ASSERT_NE(StatusPicture, nullptr);
+    StatusPicture->DrawKeyed(BackBuffer, 0, 0);
+    int32_t x = -1, y = -1;
+    for (int32_t row = 8; row < 20 && x < 0; ++row)
+        for (int32_t column = 100; column < 600 && x < 0; ++column) {
+            const uint16_t v = ReadPixel(BackBuffer, column, row);
+            if (v != 0 && v != 0xFFFF) x = column, y = row;
+        }
+    ASSERT_GE(x, 0);
+    const uint16_t strip = ReadPixel(BackBuffer, x, y);
+    ShowPlayfield();
+    PlayerX = x;
+    PlayerY = y;
+    Frame();
+    EXPECT_EQ(ReadPixel(FrontBuffer, x, y), strip);  // not the marker's black centre
+}
+
 TEST_F(GameFlowTest, SeventyFivePerCentShowsThePictureAndTheNextKeyStartsTheNextLevel) {
     for (int key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
         SCOPED_TRACE(key);
