@@ -176,16 +176,18 @@ void BlendSprite(const uint16_t* tile, uint8_t* bits, LONG pitch, int32_t left, 
     if (firstColumn >= endColumn || firstRow >= endRow) return;
     int32_t columns[SpriteSize];
     for (int32_t k = firstColumn; k < endColumn; ++k) columns[k] = k * step / 256;
+    const int32_t* const column = columns + firstColumn;
+    const int32_t width = endColumn - firstColumn;
     for (int32_t j = firstRow; j < endRow; ++j) {
         const uint16_t* source = tile + (j * step / 256) * SpriteSize;
         // From the first column inside the screen: a pointer to the sprite's own left edge would
         // lie before the buffer for a sprite hanging off the top-left corner.
-        uint16_t* dest =
+        uint16_t* const dest =
             reinterpret_cast<uint16_t*>(bits + static_cast<intptr_t>(top + j) * pitch) +
             (left + firstColumn);
-        for (int32_t k = firstColumn; k < endColumn; ++k, ++dest) {
-            const uint16_t s = source[columns[k]];
-            if (s != 0) *dest = Add(s, *dest);
+        for (int32_t k = 0; k < width; ++k) {
+            const uint16_t s = source[column[k]];
+            if (s != 0) dest[k] = Add(s, dest[k]);
         }
     }
 }

@@ -133,6 +133,10 @@ void ClearDirty(DirtyList* list) {
 
 void MarkDirty(DirtyList* list, const RECT& rect) {
     if (list == nullptr) return;
+    // A list that became the whole screen already covers whatever comes.
+    if (list->Count == 1 && list->Rects[0].left == 0 && list->Rects[0].top == 0 &&
+        list->Rects[0].right == ScreenWidth && list->Rects[0].bottom == ScreenHeight)
+        return;
     // A full list stands for more than it can hold: it becomes the whole screen, so that the
     // next flush copies everything instead of leaving stale pictures where rectangles were lost.
     if (list->Count >= MaxDirtyRects) {
