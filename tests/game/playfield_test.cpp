@@ -109,7 +109,7 @@ TEST_F(PlayfieldTest, DirtyListHoldsTwoHundredFiftyAndFlushCopiesThemToTheFront)
     EXPECT_EQ(ReadPixel(FrontBuffer, 250, 0), 0);
     EXPECT_EQ(ReadPixel(FrontBuffer, 0, 1), 0);
 
-    // One more than the list holds: it becomes the whole screen, and later ones follow it.
+    // One more than the list holds: it becomes the whole screen, which covers later ones.
     for (int32_t i = 0; i < MaxDirtyRects; ++i) MarkDirty(DirtyRects, RECT{i, 0, i + 1, 1});
     FillSurfaceRect(BackBuffer, 0, 0, 640, 480, 0x4321);
     MarkDirty(DirtyRects, RECT{300, 300, 301, 301});
@@ -117,7 +117,7 @@ TEST_F(PlayfieldTest, DirtyListHoldsTwoHundredFiftyAndFlushCopiesThemToTheFront)
     EXPECT_EQ(DirtyRects->Rects[0].right, 640);
     EXPECT_EQ(DirtyRects->Rects[0].bottom, 480);
     MarkDirty(DirtyRects, RECT{5, 5, 6, 6});
-    EXPECT_EQ(DirtyRects->Count, 2);
+    EXPECT_EQ(DirtyRects->Count, 1);
     FlushDirty(DirtyRects);
     EXPECT_EQ(ReadPixel(FrontBuffer, 0, 0), 0x4321);
     EXPECT_EQ(ReadPixel(FrontBuffer, 639, 479), 0x4321);
