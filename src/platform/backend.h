@@ -35,11 +35,14 @@ void IdleTurn();
 bool KeyIsDown(int virtualKey);
 DWORD Milliseconds();
 
+// Shows a modal box and returns the button chosen. Before it returns it takes in the events that
+// came while the box was open: the key table follows them, but their key-downs were the box's.
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type);
 
 }  // namespace Backend
 
-// Shared by the back ends: the program's own message queue.
+// Shared by the back ends: the program's own message queue. A key-down's lParam holds its repeat
+// count in the low word and, in bit 30, whether the key was down already (an auto-repeat).
 void PostToQueue(const MSG& msg);
 HWND MainWindow();
 // No window, no class, an empty queue and a shown cursor: a fresh start for the tests.

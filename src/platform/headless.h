@@ -41,6 +41,7 @@ void SetClockStep(DWORD ms);
 // Keys.
 void SetKeyDown(int virtualKey, bool down);  // key state only, no message
 void PressKey(int virtualKey);               // key down and its key-down message
+void RepeatKey(int virtualKey);  // the held key's auto-repeat: a key-down message marked repeated
 void ReleaseKey(int virtualKey);
 // Runs whenever the program asks for a key's state, before the answer is read: an automatic
 // player decides there, once for each question the game asks. An empty action removes it.

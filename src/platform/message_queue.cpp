@@ -1,5 +1,12 @@
 // The program's message queue and its one window. Back ends feed the queue when they pump their
 // events; the main loop peeks, fetches and dispatches from it.
+//
+// A key-down message carries the key's repeat count in the low word of lParam and, in bit 30,
+// whether the key was already down. Auto-repeat of a key whose key-down message is still unread is
+// counted in that message instead of queued again, so that a key held while nobody reads messages
+// (a screen waiting for a key to be let go) leaves one message, not one per repeat. While a
+// message box is open the keyboard is the box's: no key-down reaches the window's queue.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -21,10 +28,31 @@ bool WindowExists = false;
 WNDCLASSA RegisteredClass{};
 std::string RegisteredClassName;
 int CursorCount = 0;
+bool BoxHasKeyboard = false;
+
+constexpr LPARAM RepeatCountMask = 0xFFFF;
+constexpr LPARAM WasDownFlag = LPARAM{1} << 30;
+
+// Adds an auto-repeat to the newest key-down in the queue when that is the same key's; false when
+// the repeat needs a message of its own.
+bool MergedIntoUnreadKeyDown(const MSG& repeat) {
+    const auto newest = std::find_if(Queue.rbegin(), Queue.rend(), [](const MSG& queued) {
+        return queued.message == WM_KEYDOWN;
+    });
+    if (newest == Queue.rend() || newest->wParam != repeat.wParam) return false;
+    const LPARAM count =
+        (newest->lParam & RepeatCountMask) + std::max<LPARAM>(repeat.lParam & RepeatCountMask, 1);
+    newest->lParam = (newest->lParam & ~RepeatCountMask) | std::min(count, RepeatCountMask);
+    return true;
+}
 
 }  // namespace
 
 void PostToQueue(const MSG& msg) {
+    if (msg.message == WM_KEYDOWN) {
+        if (BoxHasKeyboard) return;
+        if ((msg.lParam & WasDownFlag) != 0 && MergedIntoUnreadKeyDown(msg)) return;
+    }
     if (msg.message == WM_DESTROY) {
         // A window is destroyed once, whether closed by the user or by a signal.
         if (!WindowExists || TheWindow.destroyed) return;
@@ -42,6 +70,7 @@ void ResetMessageQueue() {
     RegisteredClass = WNDCLASSA{};
     RegisteredClassName.clear();
     CursorCount = 0;
+    BoxHasKeyboard = false;
 }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
@@ -154,5 +183,9 @@ void* SetCursor(void* cursor) {
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
-    return Backend::ShowMessageBox(text ? text : "", caption ? caption : "", type);
+    // The back end takes in what happened while the box was open before it returns.
+    BoxHasKeyboard = true;
+    const int answer = Backend::ShowMessageBox(text ? text : "", caption ? caption : "", type);
+    BoxHasKeyboard = false;
+    return answer;
 }

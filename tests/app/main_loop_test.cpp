@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/main_loop.h"
+#include "app/window_proc.h"
+#include "audio/effects.h"
 #include "display/display.h"
 #include "game/monsters.h"
 #include "platform/headless.h"
@@ -124,6 +127,69 @@ TEST_F(MainLoopTest, AHotKeyPressedWhileAScreenWaitsActsAfterItReturns) {
     EXPECT_EQ(RunMessageLoop(), 0);
     EXPECT_EQ(FastGraphicsAtFirstCall, 0);  // not yet during the wait
     EXPECT_EQ(FastGraphics, 0xFF);          // but before the next call
+}
+
+// A key held while a screen waits inside its call for it to be let go: its repeats meanwhile are
+// counted in the one key-down message, which the window procedure answers once (one help box).
+TEST_F(MainLoopTest, AKeyHeldWhileAScreenWaitsLeavesOneMessage) {
+    StateProc = [] {
+        if (Calls++ == 0) {
+            Headless::SetClockStep(1);
+            Headless::PressKey(VK_F1);
+            for (DWORD t = 500; t < 1500; t += 33)
+                Headless::At(Headless::Now() + t, [] { Headless::RepeatKey(VK_F1); });
+            Headless::At(Headless::Now() + 1500, [] { Headless::ReleaseKey(VK_F1); });
+            while (IsKeyDown(VK_F1)) {
+            }
+            return;
+        }
+        StateProc = nullptr;
+    };
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(Headless::Boxes().size(), 1u);
+}
+
+int Changes = 0;
+int LastSeen = 0;
+std::function<int()> Watched;
+
+// A screen that runs every frame while a hot key is held: the loop reads each repeat before the
+// next one comes, and every key-down it reads acts.
+TEST_F(MainLoopTest, AHeldHotKeyActsOnEveryRepeatWhenTheLoopReadsEveryFrame) {
+    const TempFolder folder("repeat");  // the screen dumps go here
+    const int32_t dumps = DumpCounter;
+    const uint8_t effectsOff = EffectsOff;
+    const struct {
+        int key;
+        std::function<int()> value;
+    } cases[] = {{VK_F11, [] { return static_cast<int>(DumpCounter); }},
+                 {VK_F2, [] { return static_cast<int>(FastGraphics); }},
+                 {VK_F9, [] { return static_cast<int>(EffectsOff); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ShutDownDisplay();
+        Headless::Reset();
+        ASSERT_EQ(InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL), 1);
+        Headless::SetClockStep(1);
+        const int key = c.key;
+        Headless::At(100, [key] { Headless::PressKey(key); });
+        for (DWORD t = 600; t < 1000; t += 33)  // 13 repeats
+            Headless::At(t, [key] { Headless::RepeatKey(key); });
+        Headless::At(1000, [key] { Headless::ReleaseKey(key); });
+        Watched = c.value;
+        LastSeen = Watched();
+        Changes = 0;
+        StateProc = [] {
+            if (Watched() != LastSeen) ++Changes;
+            LastSeen = Watched();
+            if (Headless::Now() > 1200) StateProc = nullptr;
+        };
+        EXPECT_EQ(RunMessageLoop(), 0);
+        EXPECT_EQ(Changes, 14);
+    }
+    Watched = nullptr;
+    DumpCounter = dumps;
+    EffectsOff = effectsOff;
 }
 
 TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoop) {

@@ -431,4 +431,69 @@ TEST_F(FrontEndTest, WelcomeBoxInBothLanguagesAndTheGermanMenu) {
     }
 }
 
+// F1 held for a second and a half, each box read for two: one help box wherever it is held. The
+// title waits for F1 to be let go and shows its welcome box first; the menu leaves F1 to the
+// window procedure, whose box opens at once and has the keyboard until after F1 is let go.
+TEST_F(FrontEndTest, F1HeldGivesOneHelpBox) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    Headless::OnBox([](const Headless::Box&) { Headless::AdvanceClock(2000); });
+    const auto hold = [] {
+        const DWORD now = Headless::Now();
+        Headless::PressKey(VK_F1);
+        for (DWORD t = 500; t < 1500; t += 33)
+            Headless::At(now + t, [] { Headless::RepeatKey(VK_F1); });
+        Headless::At(now + 1500, [] { Headless::ReleaseKey(VK_F1); });
+    };
+    const auto captions = [] {
+        std::vector<std::string> seen;
+        for (const Headless::Box& box : Headless::Boxes()) seen.push_back(box.caption);
+        return seen;
+    };
+    const std::string welcome = WelcomeCaption, help = "Trazo - Help";
+    bool held = false;
+    EXPECT_EQ(Run({{{},
+                    [&] {
+                        // F1 goes down as the title looks at it.
+                        Headless::OnKeyPoll([&held, hold](int key) {
+                            if (key != VK_F1 || held) return;
+                            held = true;
+                            hold();
+                        });
+                    }},
+                   {{},
+                    [&] {
+                        Headless::OnKeyPoll({});
+                        EXPECT_TRUE(held);
+                        EXPECT_EQ(StateProc, TitleProc);
+                        EXPECT_EQ(captions(), (std::vector{welcome, help}));
+                    },
+                    6000},
+                   {{VK_RETURN},
+                    [&] {
+                        EXPECT_EQ(StateProc, MenuStartProc);
+                        hold();
+                    }},
+                   {{},
+                    [&] {
+                        EXPECT_EQ(StateProc, MenuStartProc);
+                        EXPECT_EQ(captions(), (std::vector{welcome, help, help}));
+                    },
+                    4000},
+                   {{VK_RETURN},
+                    [&] {
+                        EXPECT_EQ(StateProc, GameFrame);
+                        hold();
+                    }},
+                   {{},
+                    [&] {
+                        EXPECT_EQ(StateProc, GameFrame);
+                        EXPECT_EQ(captions(), (std::vector{welcome, help, help, help}));
+                    },
+                    4000},
+                   {{VK_ESCAPE}, [] { EXPECT_EQ(StateProc, GameOverFrame); }}}),
+              7u);
+    Headless::OnKeyPoll({});
+    Headless::OnBox({});
+}
+
 }  // namespace

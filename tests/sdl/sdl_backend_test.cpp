@@ -57,16 +57,54 @@ TEST_F(SdlBackendTest, KeyStateFollowsEventsAtEveryPollWhileMessagesStayQueued) 
     PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
     EXPECT_EQ(IsKeyDown(VK_ESCAPE), 1);
     PushKey(SDL_KEYDOWN, SDLK_ESCAPE, true);  // auto-repeat
+    EXPECT_EQ(IsKeyDown(VK_ESCAPE), 1);
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE, true);
     PushKey(SDL_KEYUP, SDLK_ESCAPE);
     EXPECT_EQ(IsKeyDown(VK_ESCAPE), 0);  // a busy-wait sees the release
+    // The key-down is still there for the window procedure, once: the repeats that came while it
+    // was unread are counted in it.
     const std::vector<MSG> messages = Drain();
-    ASSERT_EQ(messages.size(), 2u);  // both key-downs are still there for the window procedure
-    for (const MSG& msg : messages) {
-        EXPECT_EQ(msg.message, WM_KEYDOWN);
-        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_ESCAPE));
-    }
-    EXPECT_EQ(messages[0].lParam & (LPARAM{1} << 30), 0);
-    EXPECT_NE(messages[1].lParam & (LPARAM{1} << 30), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, WM_KEYDOWN);
+    EXPECT_EQ(messages[0].wParam, static_cast<WPARAM>(VK_ESCAPE));
+    EXPECT_EQ(messages[0].lParam, 3);  // three key-downs, the first of a key that was up
+    // A repeat after the message was read is a message of its own.
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    EXPECT_EQ(Drain().size(), 1u);
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE, true);
+    PushKey(SDL_KEYUP, SDLK_ESCAPE);
+    const std::vector<MSG> repeat = Drain();
+    ASSERT_EQ(repeat.size(), 1u);
+    EXPECT_EQ(repeat[0].lParam, 1 | LPARAM{1} << 30);
+}
+
+// A message box has the keyboard while it is open: what reached the window meanwhile (taken in
+// when the box closes) moves the key table, releases included, but queues no key-down.
+TEST_F(SdlBackendTest, KeysPressedWhileABoxIsOpenQueueNothingButTheKeyTableFollowsThem) {
+    // The dummy driver shows no box: its text goes to standard error and it closes at once. A
+    // real one would wait for a button.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "dummy") != 0) GTEST_SKIP();
+    PushKey(SDL_KEYDOWN, SDLK_LEFT);
+    EXPECT_EQ(IsKeyDown(VK_LEFT), 1);
+    Drain();
+    PushKey(SDL_KEYDOWN, SDLK_LEFT, true);
+    PushKey(SDL_KEYUP, SDLK_LEFT);
+    PushKey(SDL_KEYDOWN, SDLK_F1);
+    PushKey(SDL_KEYDOWN, SDLK_F1, true);
+    PushKey(SDL_KEYDOWN, SDLK_SPACE);
+    PushKey(SDL_KEYUP, SDLK_SPACE);
+    EXPECT_EQ(MessageBoxA(nullptr, "Keys while a box is open", "Test", MB_OK), IDOK);
+    EXPECT_EQ(IsKeyDown(VK_LEFT), 0);
+    EXPECT_EQ(IsKeyDown(VK_F1), 1);
+    EXPECT_EQ(IsKeyDown(VK_SPACE), 0);
+    for (const MSG& msg : Drain()) EXPECT_NE(msg.message, WM_KEYDOWN) << msg.wParam;
+    // Once it is closed the window has the keyboard again.
+    PushKey(SDL_KEYDOWN, SDLK_F1, true);
+    PushKey(SDL_KEYUP, SDLK_F1);
+    EXPECT_EQ(IsKeyDown(VK_F1), 0);
+    const std::vector<MSG> messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].wParam, static_cast<WPARAM>(VK_F1));
 }
 
 TEST_F(SdlBackendTest, KeysMapToVirtualKeyCodes) {

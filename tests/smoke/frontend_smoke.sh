@@ -3,7 +3,8 @@
 # compares a screen dump (F11) of every screen with the picture that belongs there, taken from the
 # archives with trazo-pack and decoded by djpeg: the title and its F1 boxes, the menu, the credits,
 # a game with its pause and game-over screens, the title again, the exit slideshow and the
-# program's end with exit code 0; then, in German, the title and the menu.
+# program's end with exit code 0; then, in German, the title and the menu. F1 held in the menu and
+# in a game (and in the German menu) gives one help box.
 #   frontend_smoke.sh PROGRAM DATA_FOLDER PACK_TOOL
 # FRONTEND_SMOKE_KEEP=FOLDER keeps every dump and screenshot there as a PNG file.
 set -u
@@ -228,6 +229,23 @@ has_keyboard() {
     return 1
 }
 
+# F1 held for two seconds gives one help box (its caption given), whether the screen waits for F1
+# to be let go first or the window procedure opens the box at once: the box has the keyboard then,
+# and the key's auto-repeat brings no second box once it is closed.
+one_box_for_held_f1() {  # LABEL CAPTION
+    xdotool keydown F1
+    sleep 2
+    xdotool keyup F1
+    wait_for_box "$2" || fail "$1: F1 held showed no box"
+    dismiss_box
+    xdotool windowfocus --sync "$window" 2> /dev/null
+    has_keyboard || fail "$1: the window did not get the keyboard back"
+    sleep 1.5
+    xwininfo -root -children 2> /dev/null | grep -qF "\"$2\":" &&
+        fail "$1: F1 held showed more than one help box"
+    return 0
+}
+
 start_program() {
     rm -f TZDMP*.BMP
     dumps=0
@@ -280,6 +298,8 @@ expect_picture title-after-boxes TITEL
 
 press Escape
 expect_picture menu-start EMENU1
+one_box_for_held_f1 menu "Trazo - Help"
+expect_picture menu-after-box EMENU1
 press Down
 expect_picture menu-credits EMENU2
 
@@ -302,6 +322,7 @@ expect_picture menu-start-again EMENU1
 # A game, its pause and its end.
 press Return
 wait_for_screen game shows_new_game
+one_box_for_held_f1 game "Trazo - Help"
 press p
 wait_for_screen pause shows_pause
 sleep 0.5
@@ -337,9 +358,11 @@ start_program
 expect_picture de-title TITEL
 press Escape
 expect_picture de-menu-start MENU1
+one_box_for_held_f1 de-menu "Trazo - Hilfe"
 press Down
 expect_picture de-menu-credits MENU2
 end_of_program Escape
 
 echo "PASS: ${#checked[@]} screens ($english in English, credits after $revealed ms, welcome and" \
-     "help boxes; $((${#checked[@]} - english)) in German), exit code 0 twice, in $SECONDS s"
+     "help boxes, one help box for F1 held in the menu and a game; $((${#checked[@]} - english))" \
+     "in German, one help box for F1 held in the menu), exit code 0 twice, in $SECONDS s"

@@ -87,6 +87,11 @@ void PressKey(int virtualKey) {
     SetKeyDown(virtualKey, true);
     PostToQueue(MSG{MainWindow(), WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1});
 }
+void RepeatKey(int virtualKey) {
+    SetKeyDown(virtualKey, true);
+    PostToQueue(
+        MSG{MainWindow(), WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1 | LPARAM{1} << 30});
+}
 void ReleaseKey(int virtualKey) { SetKeyDown(virtualKey, false); }
 void OnKeyPoll(std::function<void(int)> action) { S.onKeyPoll = std::move(action); }
 

@@ -351,8 +351,11 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
         pressed = IDOK;
     }
     if (pressed < 0) pressed = withCancel ? IDCANCEL : IDOK;  // closed without a button
-    // Keys released while the box had the keyboard never reach our window.
-    S.keys.fill(false);
+    // Whatever reached our window while the box was open is taken in now, while the box still has
+    // the keyboard: the key table follows every press and release, and no key-down is queued.
+    // Keys let go while the box itself had the keyboard come as releases too: SDL lets go of every
+    // key when our window loses the keyboard.
+    PumpEvents();
     return pressed;
 }
 
