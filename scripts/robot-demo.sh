@@ -17,7 +17,16 @@ fi
 mkdir -p "$out"
 rm -f "$out"/shot-*.png "$out/demo.gif"
 work=$(mktemp -d)
-trap 'kill "$shooter" "$pid" 2> /dev/null; rm -rf "$work"' EXIT
+pid=
+shooter=
+# Runs at every exit, under set -e too: a process already gone (or never started) is no failure
+# of the clean-up, and the script's own status stays the one it ends with.
+clean_up() {
+    local id
+    for id in $shooter $pid; do kill "$id" 2> /dev/null || true; done
+    rm -rf "$work"
+}
+trap clean_up EXIT
 cd "$work"
 for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do ln -s "$root/build/data/$archive" .; done
 
@@ -90,7 +99,12 @@ press Escape        # game over
 sleep 1
 import -window root "$out/shot-9999.png"
 press Return        # back to the title
-kill "$pid" 2> /dev/null || true
+if ! kill "$pid" 2> /dev/null; then
+    echo "the program ended before the demonstration did:" >&2
+    cat program.txt >&2
+    exit 1
+fi
+pid=
 
 frames=$(ls "$out"/shot-*.png | wc -l)
 convert -delay 15 -loop 0 "$out"/shot-*.png -resize 640x480 -layers Optimize "$out/demo.gif"

@@ -1,11 +1,14 @@
 // The status line with the game's own strip and font: the numbers read back glyph by glyph in both
-// languages, a score past six digits, empty cells, the changed rectangle, and missing files.
+// languages, a score past six digits, empty cells, the changed rectangle, and missing files; the
+// player seen through the strip on the top border and as he leaves the start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_loop.h"
@@ -135,6 +138,40 @@ TEST_P(StatusLanguageTest, ShowsTheNumbersOfAGameStartOverTheStripOfTheLanguage)
     EXPECT_EQ(Read(under, 537, 5, 3), "003");
     EXPECT_TRUE(ElsewhereAs(under));  // the English strip leaves rows 20 and 21 alone
     EXPECT_TRUE(MarkedTheStrip());
+}
+
+TEST_P(StatusLanguageTest, ThePlayerShowsThroughTheStripOnTheTopBorderAndDownFromTheStart) {
+    IsEnglish = static_cast<uint8_t>(GetParam());
+    LoadStatus();
+    ASSERT_NE(StatusPicture, nullptr);
+    ASSERT_NE(StatusPicture->surface, nullptr);
+    const int32_t x0 = PlayerX, y0 = PlayerY;
+    const int32_t frame0 = FrameCount;
+    EXPECT_EQ(x0, 320);
+    EXPECT_EQ(y0, 1);
+    // The marker at its largest, as the game frame draws it: the player, then the strip over it.
+    FrameCount = 15;
+    std::vector<std::pair<int32_t, int32_t>> places;
+    for (int32_t x = 1; x < 639; ++x) places.emplace_back(x, 1);   // along the top border
+    for (int32_t y = 2; y < 25; ++y) places.emplace_back(320, y);  // down from the start
+    int hidden = 0;
+    for (const auto& [x, y] : places) {
+        PlayerX = x;
+        PlayerY = y;
+        DrawPlayer();
+        DrawStatus();
+        for (int32_t j = std::max(y - 3, 0); j < y + 3; ++j)
+            for (int32_t i = std::max(x - 3, 0); i < std::min(x + 3, 640); ++i) {
+                const uint16_t expected = i == x && j == y ? 0x0000 : 0xFFFF;
+                if (Pixel(BackBuffer, i, j) != expected && hidden++ == 0)
+                    ADD_FAILURE() << "the player at " << x << "," << y << " is hidden at " << i
+                                  << "," << j;
+            }
+    }
+    EXPECT_EQ(hidden, 0);
+    PlayerX = x0;
+    PlayerY = y0;
+    FrameCount = frame0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StatusLanguageTest, ::testing::Values(1, 0),

@@ -18,41 +18,47 @@ struct Plate {
     const char* unit;  // printed after the digits, or null
 };
 
+// The player starts at (320, 1) on the top border and walks it with a marker that reaches three
+// rows down: the plates begin below that, and the Score plate leaves the start column free, so
+// that the border and the player show through the strip.
 constexpr Plate Plates[4] = {{6, 172, "Fläche", "Claimed", "%"},
                              {180, 296, "Level", "Level", nullptr},
-                             {304, 456, "Punkte", "Score", nullptr},
+                             {327, 456, "Punkte", "Score", nullptr},
                              {464, 580, "Leben", "Lives", nullptr}};
+constexpr int PlateTop = 4;                                 // rows 0-3 stay transparent
+constexpr int PlateBottom = StatusDigitsY + FontCellH + 1;  // one rim row under the digits
+constexpr int LabelSize = 11;
 
-void DrawStrip(Image& img, int top, int height, bool english) {
-    const int plateTop = top + 1, plateBottom = top + height - 1;
+void DrawStrip(Image& img, int top, bool english) {
+    const int plateTop = top + PlateTop, plateBottom = top + PlateBottom;
+    const int digitsTop = top + StatusDigitsY, digitsBottom = digitsTop + FontCellH;
     for (int p = 0; p < 4; ++p) {
         const Plate& plate = Plates[p];
         const StatusField& field = StatusFields[p];
-        const Mask body = RoundedRectMask(plate.left, plateTop, plate.right, plateBottom, 6);
+        const Mask body = RoundedRectMask(plate.left, plateTop, plate.right, plateBottom, 5);
         PaintMaskGradient(img, body, Hex(0x3A4A9A), Hex(0x141A48));
         const Mask inner =
-            RoundedRectMask(plate.left + 1, plateTop + 1, plate.right - 1, plateBottom - 1, 5);
+            RoundedRectMask(plate.left + 1, plateTop + 1, plate.right - 1, plateBottom - 1, 4);
         PaintMask(img, Subtract(body, inner), Hex(0x8FB0FF));
-        // The digit window: dark and even, so the digits read the same on every level.
-        const int wl = field.x - 3, wr = field.x + field.digits * FontCellW + 2;
-        const Mask window = RoundedRectMask(wl, top + StatusDigitsY - 2, wr,
-                                            top + StatusDigitsY + FontCellH + 1, 3);
+        // The digit window, inside the rim: dark and even, so the digits read the same on every
+        // level, with a shadow along its top.
+        const int wl = field.x - 2, wr = field.x + field.digits * FontCellW + 2;
+        const Mask window = RoundedRectMask(wl, digitsTop, wr, digitsBottom, 2);
         PaintMask(img, window, Hex(0x080A20));
-        PaintMask(img,
-                  Subtract(window, RoundedRectMask(wl, top + StatusDigitsY - 1, wr,
-                                                   top + StatusDigitsY + FontCellH + 1, 3)),
+        PaintMask(img, Subtract(window, RoundedRectMask(wl, digitsTop + 1, wr, digitsBottom, 2)),
                   Hex(0x02030A));
+        // The label, its capitals centred on the plate's face.
         TextLook look;
         look.top = Hex(0xFFFFFF);
         look.bottom = Hex(0xBFD8FF);
-        Mask label = SetText(english ? plate.english : plate.german, Typeface::SansBold, 12);
-        label.left += plate.left + 8;
-        label.top += top + StatusDigitsY - 2;
+        Mask label = SetText(english ? plate.english : plate.german, Typeface::SansBold, LabelSize);
+        label.left += plate.left + 6;
+        label.top += digitsTop;
         DrawLettering(img, label, look);
         if (plate.unit) {
-            Mask unit = SetText(plate.unit, Typeface::SansBold, 12);
+            Mask unit = SetText(plate.unit, Typeface::SansBold, LabelSize);
             unit.left += wr + 3;
-            unit.top += top + StatusDigitsY - 2;
+            unit.top += digitsTop;
             look.top = Hex(0xFFE27A);
             look.bottom = Hex(0xFFC040);
             DrawLettering(img, unit, look);
@@ -64,8 +70,9 @@ void DrawStrip(Image& img, int top, int height, bool english) {
 
 Image MakeStatusStrip() {
     Image img(ScreenW, 80);
-    DrawStrip(img, StatusGermanTop, StatusGermanHeight, false);
-    DrawStrip(img, StatusEnglishTop, StatusEnglishHeight, true);
+    static_assert(PlateBottom <= StatusGermanHeight && PlateBottom <= StatusEnglishHeight);
+    DrawStrip(img, StatusGermanTop, false);
+    DrawStrip(img, StatusEnglishTop, true);
     // Nothing drawn may be black by accident: only the gaps between plates are transparent.
     for (Colour& c : img.pixels)
         if (std::max({c.r, c.g, c.b}) < 0.02f) c = {};
