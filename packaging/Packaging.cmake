@@ -1,14 +1,26 @@
 # The Debian package (cpack -G DEB in the build folder, or scripts/package.sh): the program in
 # /usr/games, its four archives in /usr/share/games/trazo, where the program finds them from its
-# own place, the menu entry, the icon at the theme's sizes, the AppStream data and the manual page.
-# The package's dependencies are the libraries the program links, as dpkg-shlibdeps names them.
-set(TRAZO_VERSION 1.0.0)
+# own place, the menu entry, the icon at the theme's sizes, the AppStream data, the manual page,
+# the copyright file and the changelog. The package's dependencies are the libraries the program
+# links, as dpkg-shlibdeps names them. scripts/package.sh builds it with Debian's hardening flags
+# and the file times of the last commit, so that two builds of one commit give the same bytes.
+set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+# The version is the changelog's latest, so that the two never disagree.
+file(STRINGS ${PACKAGING_DIR}/changelog CHANGELOG_HEAD LIMIT_COUNT 1)
+string(REGEX REPLACE "^trazo \\(([^)]+)\\).*" "\\1" TRAZO_VERSION "${CHANGELOG_HEAD}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PACKAGING_DIR}/changelog)
 # Installing (and so packaging) builds only what it installs (scripts/package.sh names it), not
 # the tests and benchmarks.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS trazo RUNTIME DESTINATION games)
+# A stripped program keeps sections nothing reads at run time (the compiler's .comment, a bare
+# .note): take them out as Debian's own packages do.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/trazo\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 install(FILES ${CMAKE_BINARY_DIR}/data/ONLY.ONE ${CMAKE_BINARY_DIR}/data/DATA.ONE
               ${CMAKE_BINARY_DIR}/data/AUDIO.ONE ${CMAKE_BINARY_DIR}/data/VIDEO.ONE
         DESTINATION share/games/trazo)
@@ -16,19 +28,27 @@ install(FILES ${PACKAGING_DIR}/org.trazo.Trazo.desktop DESTINATION share/applica
 install(FILES ${PACKAGING_DIR}/org.trazo.Trazo.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
 
-# Manual pages go compressed, without a time stamp, so that every build gives the same bytes.
+# Manual pages and changelogs go compressed, without a time stamp, so that every build gives the
+# same bytes.
 set(MAN_PAGE ${CMAKE_BINARY_DIR}/trazo.6.gz)
 add_custom_command(OUTPUT ${MAN_PAGE}
                    COMMAND gzip -9n -c ${PACKAGING_DIR}/trazo.6 > ${MAN_PAGE}
                    DEPENDS ${PACKAGING_DIR}/trazo.6
                    COMMENT "Compressing the manual page")
-add_custom_target(manual_page ALL DEPENDS ${MAN_PAGE})
+set(CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${CHANGELOG}
+                   COMMAND gzip -9n -c ${PACKAGING_DIR}/changelog > ${CHANGELOG}
+                   DEPENDS ${PACKAGING_DIR}/changelog
+                   COMMENT "Compressing the changelog")
+add_custom_target(package_docs ALL DEPENDS ${MAN_PAGE} ${CHANGELOG})
 install(FILES ${MAN_PAGE} DESTINATION share/man/man6)
+install(FILES ${PACKAGING_DIR}/copyright ${CHANGELOG} DESTINATION share/doc/trazo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME trazo)
 set(CPACK_PACKAGE_VERSION ${TRAZO_VERSION})
-set(CPACK_PACKAGE_CONTACT "Trazo developers <trazo@localhost>")
+# The project's own address, which takes no mail.
+set(CPACK_PACKAGE_CONTACT "Trazo maintainers <maintainers@users.noreply.c-seed-8d42c7f0.example>")
 # The first line is the summary; CPack indents the rest as Debian's long description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[territory-claiming arcade game
 Steer a point over the field and draw trails across open ground: every region

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Trazo needs on Debian 12, if it is missing.
+#   install-deps.sh            everything
+#   install-deps.sh package    only what building the Debian package needs
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config git
-    clang-14 libclang-rt-14-dev                       # fuzzing
     libsdl2-dev libxmp-dev libjpeg62-turbo-dev        # the game
     libfreetype-dev libpng-dev fonts-dejavu-core      # the picture generator
-    libgtest-dev libgmock-dev libbenchmark-dev        # tests and benchmarks
-    xvfb xauth xdotool x11-utils imagemagick          # the program under a virtual X server
-    xfonts-base                                       # core fonts: SDL's message box under X11
-    libjpeg-turbo-progs sox openmpt123                # outside tools that write or read test files
-    tecnoballz-data                                   # real ProTracker modules for the tests
-    dpkg-dev desktop-file-utils appstream man-db      # the Debian package and its checks
+    dpkg-dev file                                     # the package: flags, dependencies
 )
+if [ "${1:-}" != package ]; then
+    packages+=(
+        clang-14 libclang-rt-14-dev                       # fuzzing
+        libgtest-dev libgmock-dev libbenchmark-dev        # tests and benchmarks
+        xvfb xauth xdotool x11-utils imagemagick          # the program under a virtual X server
+        xfonts-base                                       # core fonts: SDL's message box under X11
+        libjpeg-turbo-progs sox openmpt123                # outside tools that write or read test files
+        tecnoballz-data                                   # real ProTracker modules for the tests
+        desktop-file-utils appstream man-db lintian       # the package's checks
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
