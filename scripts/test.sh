@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the optimised build, the Debian package
-# checked and its program run (not installed), the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
+# checked and its program run (not installed), then built again and compared byte for byte, the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of every
+# fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,7 +13,16 @@ scripts/build.sh
 
 echo "== Debian package"
 scripts/package.sh > /dev/null
-tests/smoke/package_smoke.sh build/trazo_*.deb build/tools/pack/trazo-pack
+deb=$(ls build-deb/trazo_*.deb)
+tests/smoke/package_smoke.sh "$deb" build/tools/pack/trazo-pack
+echo "== The Debian package built again from nothing: the same bytes"
+cp "$deb" build/first.deb
+rm -rf build-deb
+scripts/package.sh > /dev/null
+if ! cmp build/first.deb "$deb"; then
+    diff <(dpkg-deb -c build/first.deb) <(dpkg-deb -c "$deb")
+    exit 1
+fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTRAZO_SANITIZE=ON -DTRAZO_WERROR=ON \

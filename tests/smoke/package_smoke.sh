@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Checks the Debian package without installing it: its files and dependencies, the menu entry and
-# AppStream data through their validators, the manual page; then the program taken out of it,
-# started from an empty folder in a virtual X server as the menu would start it: the title shows,
-# F11 writes its dump into that folder, Alt+Enter gives a 4:3 window with black bars and full
-# screen again, and the menu's way out ends the program with exit code 0.
+# Checks the Debian package without installing it: lintian (no error, warning or note; pedantic
+# remarks may stay), its files and dependencies, the copyright file and the changelog, the menu
+# entry and AppStream data through their validators, the manual page; then the program taken out
+# of it, started from an empty folder in a virtual X server as the menu would start it: the title
+# shows, F11 writes its dump into that folder, Alt+Enter gives a 4:3 window with black bars and
+# full screen again, and the menu's way out ends the program with exit code 0.
 #   package_smoke.sh PACKAGE.deb PACK_TOOL
 # PACKAGE_SMOKE_KEEP=FOLDER keeps the screenshots there.
 set -u
@@ -32,11 +33,15 @@ fail() {
 }
 
 echo "== $(basename "$deb")"
+# Debian's own judgement of the package, the hardened and stripped program among it.
+lintian --fail-on error,warning,info --display-info --pedantic "$deb" ||
+    fail "lintian finds errors, warnings or notes"
 dpkg-deb -c "$deb" > "$scratch/listing.txt" || fail "dpkg-deb cannot list the package"
 awk '{ print $1, $2, $3, $6 }' "$scratch/listing.txt"
 awk '$1 !~ /^d/ { print $6 }' "$scratch/listing.txt" | sort > "$scratch/files.txt"
 expected=(./usr/games/trazo ./usr/share/applications/org.trazo.Trazo.desktop
-          ./usr/share/metainfo/org.trazo.Trazo.metainfo.xml ./usr/share/man/man6/trazo.6.gz)
+          ./usr/share/metainfo/org.trazo.Trazo.metainfo.xml ./usr/share/man/man6/trazo.6.gz
+          ./usr/share/doc/trazo/copyright ./usr/share/doc/trazo/changelog.gz)
 for archive in ONLY DATA AUDIO VIDEO; do expected+=("./usr/share/games/trazo/$archive.ONE"); done
 for size in 16 24 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x$size/apps/trazo.png")
@@ -57,6 +62,17 @@ apt-get install --simulate "$deb" > "$scratch/apt.txt" 2>&1 ||
 grep -E '^(Inst|Conf) trazo ' "$scratch/apt.txt" || fail "apt-get would not install the package"
 
 dpkg-deb -x "$deb" "$root"
+doc=$root/usr/share/doc/trazo
+dep5='Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+[ "$(head -1 "$doc/copyright")" = "$dep5" ] || fail "the copyright file is not machine-readable"
+grep -qx 'License: GPL-3+' "$doc/copyright" || fail "the copyright file does not name GPL-3+"
+grep -qx 'License: bitstream-vera' "$doc/copyright" ||
+    fail "the copyright file lacks the DejaVu fonts' licence"
+zcat "$doc/changelog.gz" > "$scratch/changelog" || fail "changelog.gz does not decompress"
+for field in Version Maintainer; do
+    [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S $field)" = "$(dpkg-deb -f "$deb" $field)" ] ||
+        fail "the changelog's latest $field is not the package's"
+done
 desktop-file-validate "$root/usr/share/applications/org.trazo.Trazo.desktop" ||
     fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.trazo.Trazo.metainfo.xml" ||
@@ -139,5 +155,6 @@ code=$?
 pid=
 [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
 [ "$(ls)" = TZDMP000.BMP ] || fail "the program left more than its dump in the folder: $(ls)"
-echo "PASS: package files, dependencies, validators, manual page; the packaged program from an" \
-     "empty folder: title, dump there, window 1280x960 and 4:3 at 1200x480, full screen, exit 0"
+echo "PASS: lintian, package files, dependencies, copyright and changelog, validators, manual" \
+     "page; the packaged program from an empty folder: title, dump there, window 1280x960 and" \
+     "4:3 at 1200x480, full screen, exit 0"
