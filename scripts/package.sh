@@ -3,14 +3,13 @@
 # entry, the icon, the AppStream data, the manual page, the copyright file and the changelog.
 # Install it with
 #   sudo apt-get install ./build-deb/trazo_*.deb
-# It builds in a folder of its own (TRAZO_PACKAGE_BUILD, default build-deb), only what the package
-# holds, with Debian's usual compiler and linker flags (dpkg-buildflags, every hardening feature
-# on) over the optimised build's own. The files in the package carry the time of the last commit
-# (SOURCE_DATE_EPOCH, unless it is set already), so that two builds of one commit give the same
-# bytes.
+# It builds in a folder of its own, build-deb, only what the package holds, with Debian's usual
+# compiler and linker flags (dpkg-buildflags, every hardening feature on) over the optimised
+# build's own. The files in the package carry the time of the last commit (SOURCE_DATE_EPOCH,
+# unless it is set already), so that two builds of one commit give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${TRAZO_PACKAGE_BUILD:-build-deb}
+build=build-deb
 scripts/install-deps.sh package
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
