@@ -2,7 +2,7 @@
 # /usr/games, its four archives in /usr/share/games/trazo, where the program finds them from its
 # own place, the menu entry, the icon at the theme's sizes, the AppStream data and the manual page.
 # The package's dependencies are the libraries the program links, as dpkg-shlibdeps names them.
-set(TRAZO_VERSION 1.0.0)
+set(TRAZO_VERSION ${PROJECT_VERSION})
 # Installing (and so packaging) builds only what it installs (scripts/package.sh names it), not
 # the tests and benchmarks.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
