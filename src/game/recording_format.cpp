@@ -53,7 +53,9 @@ struct Reader {
             if (failed) return 0;
             if (shift == 63 && byte > 1) break;
             value |= (byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) return value;
+            // The shortest form only: one number, one way to write it.
+            if ((byte & 0x80) == 0 && (byte != 0 || shift == 0)) return value;
+            if ((byte & 0x80) == 0) break;
         }
         failed = true;
         return 0;
