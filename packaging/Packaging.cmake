@@ -1,6 +1,7 @@
 # The Debian package (cpack -G DEB in the build folder, or scripts/package.sh): the program in
-# /usr/games, its four archives in /usr/share/games/trazo, where the program finds them from its
-# own place, the menu entry, the icon at the theme's sizes, the AppStream data and the manual page.
+# /usr/games (its recording checker in /usr/lib/games/trazo), its four archives in
+# /usr/share/games/trazo, where the program finds them from its own place, its bash completion,
+# the menu entry, the icon at the theme's sizes, the AppStream data and the manual page.
 # The package's dependencies are the libraries the program links, as dpkg-shlibdeps names them.
 set(TRAZO_VERSION ${PROJECT_VERSION})
 # Installing (and so packaging) builds only what it installs (scripts/package.sh names it), not
@@ -9,6 +10,10 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
 install(TARGETS trazo RUNTIME DESTINATION games)
+# The checker that `trazo --verify` runs, where the installed trazo looks for it.
+install(TARGETS trazo-verify RUNTIME DESTINATION lib/games/trazo)
+install(FILES ${PACKAGING_DIR}/trazo.bash-completion DESTINATION share/bash-completion/completions
+        RENAME trazo)
 install(FILES ${CMAKE_BINARY_DIR}/data/ONLY.ONE ${CMAKE_BINARY_DIR}/data/DATA.ONE
               ${CMAKE_BINARY_DIR}/data/AUDIO.ONE ${CMAKE_BINARY_DIR}/data/VIDEO.ONE
         DESTINATION share/games/trazo)
