@@ -1,25 +1,36 @@
 # The Debian package (cpack -G DEB in the build folder, or scripts/package.sh): the program in
-# /usr/games, its four archives in /usr/share/games/trazo, where the program finds them from its
-# own place, the menu entry, the icon at the theme's sizes, the AppStream data, the manual page,
-# the copyright file and the changelog. The package's dependencies are the libraries the program
-# links, as dpkg-shlibdeps names them. scripts/package.sh builds it with Debian's hardening flags
-# and the file times of the last commit, so that two builds of one commit give the same bytes.
+# /usr/games (its recording checker in /usr/lib/games/trazo), its four archives in
+# /usr/share/games/trazo, where the program finds them from its own place, its bash completion,
+# the menu entry, the icon at the theme's sizes, the AppStream data, the manual page, the copyright
+# file and the changelog. The package's dependencies are the libraries the program links, as
+# dpkg-shlibdeps names them. scripts/package.sh builds it with Debian's hardening flags and the
+# file times of the last commit, so that two builds of one commit give the same bytes.
 set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
-# The version is the changelog's latest, so that the two never disagree.
+# The version is the changelog's latest, and the program's own (--version) must be the same.
 file(STRINGS ${PACKAGING_DIR}/changelog CHANGELOG_HEAD LIMIT_COUNT 1)
 string(REGEX REPLACE "^trazo \\(([^)]+)\\).*" "\\1" TRAZO_VERSION "${CHANGELOG_HEAD}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PACKAGING_DIR}/changelog)
+if(NOT TRAZO_VERSION STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog names version ${TRAZO_VERSION}, the project "
+                      "${PROJECT_VERSION}: give both the same")
+endif()
 # Installing (and so packaging) builds only what it installs (scripts/package.sh names it), not
 # the tests and benchmarks.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS trazo RUNTIME DESTINATION games)
+# The checker that `trazo --verify` runs, where the installed trazo looks for it.
+install(TARGETS trazo-verify RUNTIME DESTINATION lib/games/trazo)
+install(FILES ${PACKAGING_DIR}/trazo.bash-completion DESTINATION share/bash-completion/completions
+        RENAME trazo)
 # A stripped program keeps sections nothing reads at run time (the compiler's .comment, a bare
 # .note): take them out as Debian's own packages do.
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/trazo\"
-                  COMMAND_ERROR_IS_FATAL ANY)
+  foreach(program games/trazo lib/games/trazo/trazo-verify)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
 endif()")
 install(FILES ${CMAKE_BINARY_DIR}/data/ONLY.ONE ${CMAKE_BINARY_DIR}/data/DATA.ONE
               ${CMAKE_BINARY_DIR}/data/AUDIO.ONE ${CMAKE_BINARY_DIR}/data/VIDEO.ONE

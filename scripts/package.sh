@@ -27,7 +27,8 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON -DTRAZO_TESTS=OFF \
     -DTRAZO_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
     > /dev/null
-cmake --build "$build" -j"$(nproc)" --target trazo game_pictures sound_data game_icons package_docs
+cmake --build "$build" -j"$(nproc)" --target trazo trazo-verify game_pictures sound_data game_icons \
+    package_docs
 rm -f "$build"/trazo_*.deb
 (cd "$build" && cpack -G DEB > /dev/null)
 ls "$build"/trazo_*.deb

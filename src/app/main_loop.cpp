@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "game/monsters.h"
 #include "platform/win_api.h"
+#include "screens/recorded_game.h"
 #include "screens/title.h"
 
 DWORD AppActive = 0;
@@ -19,7 +20,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int showCommand) {
     IsEnglish = IsGermanLanguage(GetUserDefaultLangID()) ? 0 : 1;
 
     StartUp(instance, showCommand);
-    ShowTitle();
+    if (ReplayActive())
+        StartReplay();
+    else
+        ShowTitle();
     const int exitCode = RunMessageLoop();
     ShutDown();
     return exitCode;
@@ -38,7 +42,7 @@ int RunMessageLoop() {
         // A null procedure ends the program even while it is inactive.
         if (StateProc == nullptr)
             PostQuitMessage(0);
-        else if (AppActive)
+        else if (AppActive && !ReplayPaused())
             StateProc();
         else
             WaitMessage();
@@ -55,6 +59,8 @@ void StartUp(HINSTANCE instance, int showCommand) {
 }
 
 void ShutDown() {
+    // A game still running when the program ends is recorded as far as it went.
+    RecordProgramEnd();
     ShutdownMusic();
     ReleaseEffects();
     ShutDownDisplay();

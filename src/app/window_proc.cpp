@@ -9,6 +9,8 @@
 #include "game/monsters.h"
 #include "image/screen_dump.h"
 #include "platform/win_api.h"
+#include "screens/game_flow.h"
+#include "screens/recorded_game.h"
 
 int32_t DumpCounter = 0;
 
@@ -70,7 +72,15 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == 0) WasDeactivated = 1;
         break;
     case WM_SETCURSOR: SetCursor(nullptr); break;
-    case WM_KEYDOWN: HandleHotKey(wParam); break;
+    case WM_KEYDOWN:
+        // In a replay the game's keys are the recording's: Esc and P reach the replay instead,
+        // once for each press.
+        if (ReplayActive() && (lParam & (LPARAM{1} << 30)) == 0) {
+            if (wParam == VK_ESCAPE) LeaveReplay();
+            if (wParam == PauseKey) ToggleReplayPause();
+        }
+        HandleHotKey(wParam);
+        break;
     default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);

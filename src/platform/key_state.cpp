@@ -2,6 +2,11 @@
 
 #include "platform/win_api.h"
 
+KeyPollTap KeyPollFilter = nullptr;
+
 // The top bit of the asynchronous state is "down now"; the low bit (pressed since the last query)
 // is ignored.
-int IsKeyDown(int virtualKey) { return GetAsyncKeyState(virtualKey) < 0 ? 1 : 0; }
+int IsKeyDown(int virtualKey) {
+    const int down = GetAsyncKeyState(virtualKey) < 0 ? 1 : 0;
+    return KeyPollFilter != nullptr ? KeyPollFilter(virtualKey, down) : down;
+}

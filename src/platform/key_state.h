@@ -5,3 +5,8 @@
 
 // 1 while the key (a virtual-key code) is down at the moment of the call, else 0.
 int IsKeyDown(int virtualKey);
+
+// Sees every answer of IsKeyDown as the keyboard gives it and returns the one the caller gets: a
+// recorder notes them, a replay answers from its recording instead. Null: the keyboard answers.
+using KeyPollTap = int (*)(int virtualKey, int down);
+extern KeyPollTap KeyPollFilter;

@@ -8,6 +8,7 @@
 #include "game/playfield.h"
 #include "image/image_loader.h"
 #include "platform/win_api.h"
+#include "screens/recorded_game.h"
 #include "screens/screen.h"
 #include "screens/status_line.h"
 #include "screens/title.h"
@@ -61,6 +62,7 @@ void WinLevel() {
 }
 
 void EndGame() {
+    RecordGameEnd();
     ReleaseGame();
     ShowGameOver();
     WaitForKeysUp({VK_ESCAPE});
@@ -68,15 +70,14 @@ void EndGame() {
 
 void Pause() {
     WaitForKeysUp({PauseKey});
-    // The pause picture shows over the frozen game; without it the game still stands still.
-    if (PausePicture != nullptr)
-        BlitRectKeyed(FrontBuffer, 0, 0, RECT{0, 0, ScreenWidth, ScreenHeight}, PausePicture);
+    ShowPausePicture();
     StateProc = PauseFrame;
 }
 
 }  // namespace
 
 void StartGame() {
+    RecordGameStart();
     LoadImageFile("PAUSED.JPG", &PausePicture, nullptr);
     if (PausePicture != nullptr) SetSourceKey(PausePicture, 0);
     ShowBlackScreen();
@@ -113,6 +114,7 @@ void GameFrame() {
     if (timeGetTime() - LastFrameTime < FrameInterval) return;
     LastFrameTime = timeGetTime();
     FrameCount += 1;
+    RecordGameFrame();
 
     if (LevelComplete) {
         if (AnyKeyDown({VK_RETURN, VK_ESCAPE, VK_SPACE})) {
@@ -151,11 +153,21 @@ void GameFrame() {
 void PauseFrame() {
     if (!IsKeyDown(PauseKey)) return;
     WaitForKeysUp({PauseKey});
+    PutBackGameScreen();
+    StateProc = GameFrame;
+}
+
+void ShowPausePicture() {
+    // The pause picture shows over the frozen game; without it the game still stands still.
+    if (PausePicture != nullptr)
+        BlitRectKeyed(FrontBuffer, 0, 0, RECT{0, 0, ScreenWidth, ScreenHeight}, PausePicture);
+}
+
+void PutBackGameScreen() {
     // The clock of the last frame stays where it was: the next frame runs at once and its flush
     // puts the whole game screen back.
     ShowPlayfield();
     MarkDirty(DirtyRects, RECT{0, 0, ScreenWidth, ScreenHeight});
-    StateProc = GameFrame;
 }
 
 void ShowLevelComplete() {
@@ -187,7 +199,8 @@ void ShowGameOver() {
 }
 
 void GameOverFrame() {
-    if (!AnyKeyDown({VK_ESCAPE, VK_RETURN, VK_SPACE})) return;
+    // After a replay the title comes back by itself, as the replay began without a key.
+    if (!AnyKeyDown({VK_ESCAPE, VK_RETURN, VK_SPACE}) && !ReplayOverShown()) return;
     ClearBackBuffer(0);
     Present();
     delete GameOverPicture;

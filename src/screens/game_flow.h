@@ -24,6 +24,9 @@ void StartGame();
 void ReleaseGame();
 void GameFrame();
 void PauseFrame();
+// The pause picture over the frozen game, and the game's screen put back after a pause.
+void ShowPausePicture();
+void PutBackGameScreen();
 void ShowLevelComplete();
 void ShowGameOver();
 void GameOverFrame();

@@ -39,7 +39,9 @@ lintian --fail-on error,warning,info --display-info --pedantic "$deb" ||
 dpkg-deb -c "$deb" > "$scratch/listing.txt" || fail "dpkg-deb cannot list the package"
 awk '{ print $1, $2, $3, $6 }' "$scratch/listing.txt"
 awk '$1 !~ /^d/ { print $6 }' "$scratch/listing.txt" | sort > "$scratch/files.txt"
-expected=(./usr/games/trazo ./usr/share/applications/org.trazo.Trazo.desktop
+expected=(./usr/games/trazo ./usr/lib/games/trazo/trazo-verify
+          ./usr/share/bash-completion/completions/trazo
+          ./usr/share/applications/org.trazo.Trazo.desktop
           ./usr/share/metainfo/org.trazo.Trazo.metainfo.xml ./usr/share/man/man6/trazo.6.gz
           ./usr/share/doc/trazo/copyright ./usr/share/doc/trazo/changelog.gz)
 for archive in ONLY DATA AUDIO VIDEO; do expected+=("./usr/share/games/trazo/$archive.ONE"); done

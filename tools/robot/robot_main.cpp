@@ -3,9 +3,11 @@
 // levels is completed, checks the field after every frame, and prints what happened.
 //
 //   trazo-robot [--levels N] [--seed S] [--stall FRAMES] [--data FOLDER] [--from LEVEL]
+//               [--record FOLDER]
 //
 // --from starts every game at a later level number (as if the ones before were won), to look at
-// later levels quickly.
+// later levels quickly. --record keeps every game played in FOLDER (game.trz, game-2.trz, ...),
+// so that a fault found in a long run can be played again exactly with `trazo --replay`.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -20,6 +22,7 @@
 #include "platform/headless.h"
 #include "platform/headless_audio.h"
 #include "robot/robot_game.h"
+#include "screens/recorded_game.h"
 
 namespace {
 
@@ -58,6 +61,13 @@ void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds
                 f.frames > 0 ? (seconds - checks) * 1e6 / static_cast<double>(f.frames) : 0.0);
 }
 
+// The game in progress is recorded as far as it went, and where the recordings are is told.
+void KeepGameInHand() {
+    RecordProgramEnd();
+    if (!LastRecordingWritten().empty())
+        std::printf("last game recorded in %s\n", LastRecordingWritten().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +75,7 @@ int main(int argc, char** argv) {
     unsigned long seed = 1;
     long long stall = 40000;
     int from = 1;
+    std::string data, record;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--levels") == 0)
             levels = std::atoll(argv[i + 1]);
@@ -75,15 +86,29 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--from") == 0)
             from = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--data") == 0)
-            std::filesystem::current_path(argv[i + 1]);
+            data = argv[i + 1];
+        else if (std::strcmp(argv[i], "--record") == 0)
+            record = argv[i + 1];
         else {
             std::fprintf(stderr,
                          "usage: %s [--levels N] [--seed S] [--stall FRAMES] "
-                         "[--data FOLDER] [--from LEVEL]\n",
+                         "[--data FOLDER] [--from LEVEL] [--record FOLDER]\n",
                          argv[0]);
             return 2;
         }
     }
+    if (!record.empty()) {
+        // Named before the data folder becomes the current one, so that a relative name means
+        // what it meant where the robot was started.
+        std::error_code error;
+        std::filesystem::create_directories(record, error);
+        if (!std::filesystem::is_directory(record)) {
+            std::fprintf(stderr, "trazo-robot: cannot make the folder %s\n", record.c_str());
+            return 2;
+        }
+        RecordGamesTo((std::filesystem::absolute(record) / "game.trz").string());
+    }
+    if (!data.empty()) std::filesystem::current_path(data);
     Headless::Reset();
     HeadlessAudio::Reset();
     const auto begin = std::chrono::steady_clock::now();
@@ -97,6 +122,7 @@ int main(int argc, char** argv) {
         game.Frame();
         if (!game.Violation().empty()) {
             std::fprintf(stderr, "broken: %s\n", game.Violation().c_str());
+            KeepGameInHand();
             Print(game.Counts(), game.Player().Counts(),
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
             return 1;
@@ -116,6 +142,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    KeepGameInHand();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     Print(game.Counts(), game.Player().Counts(), seconds);

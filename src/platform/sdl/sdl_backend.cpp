@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/start_options.h"
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
@@ -276,6 +277,7 @@ void CreateMainWindow(const std::string& title) {
     if (SDL_GetWindowDisplayMode(S.window, &mode) == 0 && mode.refresh_rate > 0)
         refresh = mode.refresh_rate;
     S.presentInterval = SDL_GetPerformanceFrequency() / static_cast<Uint64>(refresh);
+    if (StartInWindow) ToggleWindowed();
 }
 
 void ShowMainWindow() {

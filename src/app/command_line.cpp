@@ -1,0 +1,127 @@
+#include "app/command_line.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/files.h"
+
+namespace {
+
+struct Option {
+    const char* name;
+    std::string CommandLine::*value;  // null: a switch
+};
+
+// A few of the loose files the game reads, besides its archives: a folder of loose files is a
+// data folder too.
+const char* const DataNames[] = {"ONLY.ONE",  "DATA.ONE",  "AUDIO.ONE",  "VIDEO.ONE",   "FELD1.JPG",
+                                 "SPIEL.PIX", "TITEL.PIX", "PAUSED.JPG", "GAMEOVER.PIX"};
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, std::string* fault) {
+    static const Option Options[] = {
+        {"data", &CommandLine::data},
+        {"record", &CommandLine::record},
+        {"replay", &CommandLine::replay},
+        {"verify", &CommandLine::verify},
+        {"help", nullptr},
+        {"version", nullptr},
+        {"window", nullptr},
+    };
+    CommandLine result;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") {
+            if (i + 1 < argc) {
+                *fault = std::string("unexpected argument '") + argv[i + 1] + "'";
+                return false;
+            }
+            break;
+        }
+        if (argument.rfind("--", 0) != 0) {
+            *fault = "unexpected argument '" + argument + "'";
+            return false;
+        }
+        const size_t equals = argument.find('=');
+        const std::string name =
+            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const Option* option = nullptr;
+        for (const Option& known : Options)
+            if (name == known.name) option = &known;
+        if (option == nullptr) {
+            *fault = "unrecognized option '--" + name + "'";
+            return false;
+        }
+        if (option->value == nullptr) {
+            if (equals != std::string::npos) {
+                *fault = "option '--" + name + "' doesn't allow an argument";
+                return false;
+            }
+            if (name == "help") result.help = true;
+            if (name == "version") result.version = true;
+            if (name == "window") result.window = true;
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            *fault = "option '--" + name + "' requires an argument";
+            return false;
+        }
+        if (value.empty()) {
+            *fault = "option '--" + name + "' requires an argument";
+            return false;
+        }
+        result.*(option->value) = value;
+    }
+    // One game source at a time: recording while a recording plays would only copy it.
+    const int sources = !result.record.empty() + !result.replay.empty() + !result.verify.empty();
+    if (sources > 1 && !result.help && !result.version) {
+        *fault = "--record, --replay and --verify exclude each other";
+        return false;
+    }
+    *options = result;
+    return true;
+}
+
+std::string ShortUsage() {
+    return "Usage: trazo [--window] [--data DIR] [--record FILE | --replay FILE | --verify FILE]\n"
+           "Try 'trazo --help' for more information.\n";
+}
+
+std::string UsageText() {
+    return "Usage: trazo [OPTION]...\n"
+           "Claim 75 % of the field with your trails, level after level.\n"
+           "\n"
+           "  --window         start in a window instead of full screen (Alt+Enter switches)\n"
+           "  --data DIR       read the game's data from DIR instead of the usual places\n"
+           "  --record FILE    write every game played to FILE (the next ones to FILE with\n"
+           "                   -2, -3, ... added before its extension)\n"
+           "  --replay FILE    play the recorded game back on screen (Esc leaves, P pauses)\n"
+           "  --verify FILE    replay the recorded game without a window as fast as possible\n"
+           "                   and check that it ends as recorded: exit 0 when it does, 1 when\n"
+           "                   not, 2 when the file cannot be read\n"
+           "      --help       show this help and exit\n"
+           "      --version    show the version and exit\n"
+           "\n"
+           "Without --data the data is read from the current folder when it holds the game's\n"
+           "archives, otherwise from the folder installed with the program.\n"
+           "Exit status: 0 when all went well, 1 when a verified game differs, 2 for bad\n"
+           "options or an unreadable recording.\n";
+}
+
+bool HoldsGameData(const std::string& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    for (const char* name : DataNames) {
+        if (FILE* file = OpenGameFile((folder + "/" + name).c_str(), "rb")) {
+            std::fclose(file);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,24 @@
+// The program's options, GNU style: long options, "--name VALUE" or "--name=VALUE", "--" ends them.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool window = false;
+    std::string data;    // the data folder, or "" for the usual lookup
+    std::string record;  // the first recording's file
+    std::string replay;
+    std::string verify;
+};
+
+// The options read into options; otherwise false and a one-line message (without the program's
+// name) in fault.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, std::string* fault);
+// The usage in a line, and where to learn more: after a fault in the options.
+std::string ShortUsage();
+// The usage text that --help prints.
+std::string UsageText();
+// A folder holds one of the game's archives or one of its loose data files.
+bool HoldsGameData(const std::string& folder);

@@ -1,0 +1,3 @@
+#include "platform/start_options.h"
+
+bool StartInWindow = false;

@@ -1,0 +1,54 @@
+// Games kept as recordings and played back: every answer the game's key polls receive from its
+// first frame to its end, with what the game started from, so that the same game runs again
+// exactly. The game's flow calls the Record... hooks; the program chooses recording or a replay.
+#pragma once
+
+#include <string>
+
+#include "game/recording_format.h"
+
+// Every game started from now on is written when it ends: the first to path, the next ones beside
+// it with a number added (RecordingPath). An empty path stops recording.
+void RecordGamesTo(const std::string& path);
+// "game.trz" for the first game, "game-2.trz", "game-3.trz", ... for the next ones.
+std::string RecordingPath(const std::string& first, int game);
+// Where the last game was written, or "" when none was (or the write failed).
+const std::string& LastRecordingWritten();
+
+// The file read and decoded; otherwise false and "PATH: what is wrong" in fault.
+bool ReadRecordingFile(const std::string& path, Recording* recording, std::string* fault);
+
+// The next game started plays the recording back: its random state, language and FastGraphics,
+// then its key answers instead of the keyboard's.
+void ReplayGame(const Recording& recording);
+// A replay is waiting for its game to start, or playing.
+bool ReplayActive();
+// Starts the game of the replay that ReplayGame set up.
+void StartReplay();
+// Every recorded answer has been given.
+bool ReplayAtEnd();
+// The player leaves the replay: the game is left as with Esc.
+void LeaveReplay();
+// P during a replay stops it where it is (and P again goes on); the keys the game polls are the
+// recording's, so the pause is the program's.
+void ToggleReplayPause();
+bool ReplayPaused();
+// True once, when the game-over screen of a replayed game has shown long enough to go back to the
+// title by itself.
+bool ReplayOverShown();
+// What the replayed game ended with (its polls, frames and final figures), once it ended or gave
+// its last answer; false before.
+bool ReplayOutcome(RecordingFigures* figures);
+// Everything back to no recording and no replay.
+void ResetRecordedGames();
+
+// The figures of the game in hand.
+RecordingFigures CurrentFigures();
+
+// Hooks of the game's flow: at the start of StartGame, in every paced game frame before it polls,
+// as the game ends (before its level is released), and when the program ends (a game in progress
+// is written as far as it went).
+void RecordGameStart();
+void RecordGameFrame();
+void RecordGameEnd();
+void RecordProgramEnd();

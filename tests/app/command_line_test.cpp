@@ -1,0 +1,82 @@
+// The program's options: what each line of arguments asks for, and the message for each mistake.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+// The options in a line: the switches set, then each value given.
+std::string Described(const CommandLine& o) {
+    std::string text;
+    for (const auto& [on, name] : {std::pair{o.help, "help"}, std::pair{o.version, "version"},
+                                   std::pair{o.window, "window"}})
+        if (on) text += std::string(name) + " ";
+    for (const auto& [value, name] :
+         {std::pair{&o.data, "data"}, std::pair{&o.record, "record"},
+          std::pair{&o.replay, "replay"}, std::pair{&o.verify, "verify"}})
+        if (!value->empty()) text += std::string(name) + "=" + *value + " ";
+    return text;
+}
+
+}  // namespace
+
+TEST(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
+    const struct {
+        std::vector<const char*> arguments;
+        const char* fault;  // "" when the line is sound
+        const char* options;
+    } cases[] = {
+        {{}, "", ""},
+        {{"--help"}, "", "help "},
+        {{"--version", "--window"}, "", "version window "},
+        {{"--data", "d", "--record=r.trz"}, "", "data=d record=r.trz "},
+        {{"--replay", "--window"}, "", "replay=--window "},
+        {{"--verify=v.trz", "--"}, "", "verify=v.trz "},
+        {{"--bogus"}, "unrecognized option '--bogus'", ""},
+        {{"-h"}, "unexpected argument '-h'", ""},
+        {{"game.trz"}, "unexpected argument 'game.trz'", ""},
+        {{"--", "x"}, "unexpected argument 'x'", ""},
+        {{"--data"}, "option '--data' requires an argument", ""},
+        {{"--record="}, "option '--record' requires an argument", ""},
+        {{"--window=yes"}, "option '--window' doesn't allow an argument", ""},
+        {{"--record", "a", "--verify", "b"},
+         "--record, --replay and --verify exclude each other",
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"trazo"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        CommandLine options;
+        std::string fault;
+        const bool sound =
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &options, &fault);
+        const std::string line = argv.size() > 1 ? argv[1] : "(none)";
+        EXPECT_EQ(sound, c.fault[0] == '\0') << line;
+        EXPECT_EQ(fault, c.fault) << line;
+        if (sound) {
+            EXPECT_EQ(Described(options), c.options) << line;
+        }
+    }
+}
+
+TEST(CommandLineTest, ADataFolderHoldsAnArchiveOrALooseDataFile) {
+    TempFolder folder("data-option");
+    std::filesystem::create_directories("empty");
+    std::filesystem::create_directories("archive");
+    std::filesystem::create_directories("loose");
+    std::ofstream("archive/DATA.ONE") << "x";
+    std::ofstream("loose/feld1.jpg") << "x";
+    std::ofstream("plain-file") << "x";
+    EXPECT_FALSE(HoldsGameData("empty"));
+    EXPECT_FALSE(HoldsGameData("missing"));
+    EXPECT_FALSE(HoldsGameData("plain-file"));
+    EXPECT_TRUE(HoldsGameData("archive"));
+    EXPECT_TRUE(HoldsGameData("loose"));
+}

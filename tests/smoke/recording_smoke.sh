@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The command line and recorded games with the real program. Without a display: --help, --version,
+# a wrong option (exit 2), bad recordings refused by name (exit 2). In a virtual X server: a short
+# game played with the keyboard under --record (a capture, a pause with a screen dump, a lost life,
+# Esc); --verify on its file exits 0 and shows the capture and the lost life; --replay plays it
+# again, and a screen dump in the replayed pause equals the recorded game's dump there.
+#   recording_smoke.sh PROGRAM DATA_FOLDER
+set -u
+program=$(realpath "$1")
+data=$(realpath "$2")
+
+fail() {
+    echo "FAIL: $*"
+    for log in "${work:-.}"/*.txt; do [ -s "$log" ] && { echo "--- $log"; cat "$log"; }; done
+    [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+    exit 1
+}
+
+if [ -z "${SMOKE_INSIDE_X:-}" ]; then
+    out=$(env -u DISPLAY "$program" --help) || fail "--help failed"
+    grep -q -- '--replay FILE' <<< "$out" || fail "--help does not show --replay"
+    out=$(env -u DISPLAY "$program" --version) || fail "--version failed"
+    grep -qE '^trazo [0-9]+\.[0-9]+\.[0-9]+$' <<< "$out" || fail "--version printed '$out'"
+    env -u DISPLAY "$program" --bogus > /dev/null 2> err.txt
+    [ $? -eq 2 ] || fail "an unknown option did not exit 2"
+    [ "$(head -n 1 err.txt)" = "trazo: unrecognized option '--bogus'" ] || fail "$(cat err.txt)"
+    rm -f err.txt
+    bad=$(mktemp -d)
+    : > "$bad/empty.trz"
+    printf 'TRAZOREC\001\000' > "$bad/cut.trz"
+    printf 'RIFF0000WAVEfmt ' > "$bad/other.trz"
+    for case in "empty.trz:is empty" "cut.trz:ends inside its header" \
+        "other.trz:is not a Trazo recording" "none.trz:No such file or directory"; do
+        file=$bad/${case%%:*}
+        for option in --verify --replay; do
+            message=$(env -u DISPLAY "$program" "$option" "$file" 2>&1 > /dev/null)
+            code=$?
+            [ $code -eq 2 ] || fail "$option ${case%%:*} exited $code"
+            [ "$message" = "trazo: $file: ${case#*:}" ] || fail "$option said: $message"
+        done
+    done
+    rm -rf "$bad"
+fi
+
+source "$(dirname "$(realpath "$0")")/smoke_common.sh"
+run_inside_x_server "$0" "$program" "$data"
+enter_game_folder "$data"
+export SDL_AUDIODRIVER=dummy
+
+hold() {  # KEY SECONDS
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+    sleep 0.05
+}
+
+now() { date +%s.%N; }
+
+mkdir recorded replayed
+cd recorded || exit 1
+"$program" --data "$work" --record ../game.trz > ../record.txt 2>&1 &
+pid=$!
+wait_for_window || fail "no window for the recorded game"
+sleep 1
+xdotool key Return  # the menu
+sleep 0.6
+game_start=$(now)
+xdotool key Return  # a game
+sleep 1
+# From the top border down, left and up again: a piece of the field cut off.
+hold Down 0.35
+hold Left 0.8
+hold Up 0.6
+sleep 0.3
+# The game polls its keys once a frame: a key is held for a few frames to be seen.
+pause_start=$(now)
+hold p 0.2
+sleep 1.3
+xdotool key F11
+sleep 1.5
+hold p 0.2
+sleep 0.3
+# Along the border, then a trail that runs into itself: a life lost.
+hold Left 0.3
+hold Down 0.3
+hold Right 0.15
+hold Up 0.1
+hold Left 0.3
+sleep 1
+hold Escape 0.2  # the game ends and is written
+sleep 1
+[ -f ../game.trz ] || fail "no recording after the game ended"
+kill -TERM "$pid"
+wait "$pid" || fail "the recording program did not end cleanly"
+cd .. || exit 1
+[ -f recorded/TZDMP000.BMP ] || fail "no screen dump in the recorded pause"
+
+"$program" --data "$data" --verify game.trz > verify.txt 2>&1 || fail "--verify exited $?"
+figures=$(head -n 1 verify.txt)
+lives=$(sed -E 's/.*lives ([0-9]+).*/\1/' <<< "$figures")
+claimed=$(sed -E 's/.*claimed ([0-9]+) pixels.*/\1/' <<< "$figures")
+[ "$lives" -lt 3 ] || fail "no life was lost: $figures"
+# The border alone is 4464 pixels.
+[ "$claimed" -gt 6000 ] || fail "nothing was claimed: $figures"
+
+cd replayed || exit 1
+"$program" --data "$work" --replay ../game.trz > ../replay.txt 2>&1 &
+pid=$!
+wait_for_window || fail "no window for the replay"
+# The replay starts its game at once; its pause comes as long after as in the recorded game.
+sleep "$(awk "BEGIN { print $pause_start - $game_start + 1.5 }")"
+xdotool key F11
+sleep 0.5
+[ -f TZDMP000.BMP ] || fail "no screen dump in the replay"
+differing=$(compare -metric AE TZDMP000.BMP ../recorded/TZDMP000.BMP null: 2>&1)
+[ "$differing" = "0" ] || fail "the replay's paused screen differs in $differing pixels"
+kill -TERM "$pid"
+wait "$pid" || fail "the replaying program did not end cleanly"
+echo "recorded, verified and replayed: $figures"

@@ -1,0 +1,117 @@
+#include "verify/replay_check.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "audio/effects.h"
+#include "audio/music.h"
+#include "display/display.h"
+#include "game/monsters.h"
+#include "platform/headless.h"
+#include "platform/win_api.h"
+#include "screens/game_flow.h"
+#include "screens/recorded_game.h"
+#include "screens/screen.h"
+
+namespace verify {
+
+namespace {
+
+// Beyond the recording's own polls a replay that went astray is given this many more turns to
+// end before it is stopped.
+constexpr uint64_t SpareTurns = 10000;
+
+void Compare(std::string& out, const char* what, uint64_t replayed, uint64_t recorded) {
+    if (replayed == recorded) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s%s %" PRIu64 " (recorded %" PRIu64 ")",
+                  out.empty() ? "" : ", ", what, replayed, recorded);
+    out += text;
+}
+
+void CompareSigned(std::string& out, const char* what, int32_t replayed, int32_t recorded) {
+    if (replayed == recorded) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s%s %d (recorded %d)", out.empty() ? "" : ", ", what,
+                  replayed, recorded);
+    out += text;
+}
+
+}  // namespace
+
+std::string Describe(const RecordingFigures& f) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "level %d, score %d, lives %d, claimed %d pixels, field hash %016" PRIx64
+                  ", %u frames, %" PRIu64 " key polls%s",
+                  f.level, f.score, f.lives, f.claimedPixels, f.fieldHash, f.frames, f.polls,
+                  f.cutShort ? ", cut short" : "");
+    return text;
+}
+
+Outcome CheckRecording(const Recording& recording) {
+    const uint8_t musicOff = MusicOff, effectsOff = EffectsOff, fast = FastGraphics;
+    const uint8_t english = IsEnglish;
+    const StateProcedure stateProc = StateProc;
+    Headless::SetGreenBits(recording.greenBits);
+    InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL);
+    MusicOff = 1;
+    EffectsOff = 1;
+    InitMusic();
+    LoadEffects();
+
+    ReplayGame(recording);
+    StartReplay();
+    Outcome outcome;
+    const uint64_t turns = recording.figures.polls + recording.figures.frames + SpareTurns;
+    bool ended = false;
+    for (uint64_t turn = 0; turn < turns && !ended; ++turn) {
+        Headless::AdvanceClock(FrameInterval);
+        if (StateProc == nullptr) break;
+        StateProc();
+        ended = ReplayOutcome(&outcome.figures);
+        // A game cut short by the program's end stopped between two frames, after its last
+        // answer: it is compared there.
+        if (!ended && recording.figures.cutShort && ReplayAtEnd()) {
+            outcome.figures = CurrentFigures();
+            outcome.figures.cutShort = 1;
+            ended = true;
+        }
+    }
+    if (!ended) {
+        outcome.figures = CurrentFigures();
+        outcome.differences = "the replayed game did not end";
+    }
+
+    const RecordingFigures& want = recording.figures;
+    const RecordingFigures& got = outcome.figures;
+    std::string& d = outcome.differences;
+    if (ended && got.cutShort != want.cutShort)
+        d += got.cutShort ? "the game did not end where it was recorded to"
+                          : "the game ended before the recording did";
+    CompareSigned(d, "level", got.level, want.level);
+    CompareSigned(d, "score", got.score, want.score);
+    CompareSigned(d, "lives", got.lives, want.lives);
+    CompareSigned(d, "claimed pixels", got.claimedPixels, want.claimedPixels);
+    if (got.fieldHash != want.fieldHash) d += std::string(d.empty() ? "" : ", ") + "the playfield";
+    Compare(d, "frames", got.frames, want.frames);
+    Compare(d, "key polls", got.polls, want.polls);
+    outcome.same = d.empty();
+
+    ResetRecordedGames();
+    ReleaseGame();
+    delete GameOverPicture;
+    GameOverPicture = nullptr;
+    ShutdownMusic();
+    ReleaseEffects();
+    ShutDownDisplay();
+    Headless::SetGreenBits(6);
+    MusicOff = musicOff;
+    EffectsOff = effectsOff;
+    FastGraphics = fast;
+    IsEnglish = english;
+    StateProc = stateProc;
+    return outcome;
+}
+
+}  // namespace verify

@@ -1,0 +1,61 @@
+// trazo-verify: plays a recorded game again on the headless back end, with no window and no sound,
+// as fast as the machine goes, prints what it ended with, and exits 0 when that equals the
+// recording, 1 when not (saying what differs), 2 when the file cannot be read. `trazo --verify`
+// runs it; it takes the data folder trazo chose.
+//
+//   trazo-verify [--data FOLDER] FILE
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "archive/data_files.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/headless_audio.h"
+#include "screens/recorded_game.h"
+#include "verify/replay_check.h"
+
+int main(int argc, char** argv) {
+    std::string file;
+    bool dataGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+            DataFolder = argv[++i];
+            dataGiven = true;
+        } else if (file.empty() && argv[i][0] != '-') {
+            file = argv[i];
+        } else {
+            std::fprintf(stderr, "usage: trazo-verify [--data FOLDER] FILE\n");
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "usage: trazo-verify [--data FOLDER] FILE\n");
+        return 2;
+    }
+    if (!dataGiven) ChooseDataFolder(ProgramFolder());
+    Recording recording;
+    std::string fault;
+    if (!ReadRecordingFile(file, &recording, &fault)) {
+        std::fprintf(stderr, "trazo: %s\n", fault.c_str());
+        return 2;
+    }
+    Headless::Reset();
+    HeadlessAudio::Reset();
+    const auto begin = std::chrono::steady_clock::now();
+    const verify::Outcome outcome = verify::CheckRecording(recording);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("replayed: %s\n", verify::Describe(outcome.figures).c_str());
+    std::printf("game time %.1f s, replayed in %.2f s\n", recording.figures.frames * 0.025,
+                seconds);
+    if (!outcome.same) {
+        std::printf("recorded: %s\n", verify::Describe(recording.figures).c_str());
+        std::fprintf(stderr, "trazo: %s differs from its recording: %s\n", file.c_str(),
+                     outcome.differences.c_str());
+        return 1;
+    }
+    std::printf("%s: the replay ends as recorded\n", file.c_str());
+    return 0;
+}
