@@ -5,3 +5,8 @@
 
 // 1 while the key (a virtual-key code) is down at the moment of the call, else 0.
 int IsKeyDown(int virtualKey);
+
+// Whether a game controller's B button counts as Esc (its Back button always does). The title and
+// the menu switch it off: Esc there leaves the program, which a pad player reaching for B as the
+// button that goes back does not mean.
+void SetPadBIsEscape(bool escape);

@@ -39,6 +39,9 @@ struct State {
     bool everActive = false;
     bool active = false;
     std::array<bool, 256> keys{};
+    // Keys held since they were pressed as Alt+Enter: the window's until they are let go, Alt or no
+    // Alt, so that their auto-repeat never reaches the game as Enter.
+    std::array<bool, SDL_NUM_SCANCODES> chordKeys{};
     Uint64 lastIdle = 0;
     bool sdlStarted = false;
     bool videoUsable = false;
@@ -184,11 +187,17 @@ void HandleEvent(const SDL_Event& event) {
     if (HandleGamepadEvent(event)) return;
     switch (event.type) {
     case SDL_KEYDOWN: {
+        const auto scancode = static_cast<size_t>(event.key.keysym.scancode);
+        const bool chordKey = scancode < S.chordKeys.size() && S.chordKeys[scancode];
         // The window's key, never the game's Enter: held down it switches once.
-        if (IsAltEnter(event.key)) {
-            if (!event.key.repeat) ToggleWindowed();
+        if (IsAltEnter(event.key) && !chordKey) {
+            if (!event.key.repeat) {
+                ToggleWindowed();
+                if (scancode < S.chordKeys.size()) S.chordKeys[scancode] = true;
+            }
             break;
         }
+        if (chordKey) break;
         const int key = VirtualKeyOf(event.key.keysym);
         if (key == 0) break;
         S.keys[static_cast<size_t>(key)] = true;
@@ -198,6 +207,8 @@ void HandleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_KEYUP: {
+        const auto scancode = static_cast<size_t>(event.key.keysym.scancode);
+        if (scancode < S.chordKeys.size()) S.chordKeys[scancode] = false;
         const int key = VirtualKeyOf(event.key.keysym);
         if (key != 0) S.keys[static_cast<size_t>(key)] = false;
         break;
@@ -318,6 +329,22 @@ bool KeyIsDown(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return false;
     return S.keys[static_cast<size_t>(virtualKey)] || GamepadKeyIsDown(virtualKey);
 }
+
+void PollRest() {
+    // Until the clock's next whole millisecond: a wait for the time sees the same times, a wait
+    // for a key sees its release at most a millisecond later, and neither spins the processor.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec until = now;
+    until.tv_nsec = (now.tv_nsec / 1000000 + 1) * 1000000;
+    if (until.tv_nsec >= 1000000000) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
+void SetPadBIsEscape(bool escape) { SetGamepadBIsEscape(escape); }
 
 // The system's monotonic clock, which counts from boot and not from program start: the random
 // generator is seeded from it, so every start gets a different layout. Cut to 32 bits, it wraps
