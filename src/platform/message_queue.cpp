@@ -205,6 +205,9 @@ void* SetCursor(void* cursor) {
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+    // Once the program has been asked to quit, no box holds it up: the box is answered as one
+    // closed without a button, and the quit goes on.
+    if (TheWindow.destroyed) return (type & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK;
     // The back end takes in what happened while the box was open before it returns.
     BoxHasKeyboard = true;
     const int answer = Backend::ShowMessageBox(text ? text : "", caption ? caption : "", type);

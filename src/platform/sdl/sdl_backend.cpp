@@ -11,7 +11,6 @@
 
 #include <array>
 #include <chrono>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_message_box.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -45,6 +45,7 @@ struct State {
     Uint64 lastIdle = 0;
     bool sdlStarted = false;
     bool videoUsable = false;
+    bool quitAsked = false;  // the window closed, SIGTERM or SIGINT
 };
 
 State S;
@@ -130,7 +131,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;
     case SDL_WINDOWEVENT_EXPOSED: S.frontDirty = true; break;
-    case SDL_WINDOWEVENT_CLOSE: PostToQueue(MSG{MainWindow(), WM_DESTROY, 0, 0}); break;
+    case SDL_WINDOWEVENT_CLOSE:
+        S.quitAsked = true;
+        PostToQueue(MSG{MainWindow(), WM_DESTROY, 0, 0});
+        break;
     default: break;
     }
 }
@@ -215,24 +219,12 @@ void HandleEvent(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_QUIT:  // the last window closed, or SIGTERM / SIGINT
+        S.quitAsked = true;
         PostToQueue(MSG{MainWindow(), WM_DESTROY, 0, 0});
         break;
     default: break;
     }
 }
-
-// Xlib draws UTF-8 text only under a UTF-8 character type; the program itself keeps the C locale.
-class Utf8CharacterType {
-public:
-    Utf8CharacterType() {
-        if (const char* current = std::setlocale(LC_CTYPE, nullptr)) saved_ = current;
-        if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
-    ~Utf8CharacterType() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
-private:
-    std::string saved_ = "C";
-};
 
 }  // namespace
 
@@ -360,24 +352,30 @@ DWORD Milliseconds() {
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
     const std::string message = ExpandTabs(Cp1252ToUtf8(text));  // no tab stops in SDL's box
     const std::string title = Cp1252ToUtf8(caption);
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
     const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
-    SDL_MessageBoxButtonData buttons[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
-    };
-    if (!withCancel) buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    const SDL_MessageBoxData data{
-        flags, S.window, title.c_str(), message.c_str(), withCancel ? 2 : 1, buttons, nullptr};
     int pressed = withCancel ? IDCANCEL : IDOK;
-    const Utf8CharacterType utf8;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    // Under X the box has a process of its own, so that the game hears a quit request meanwhile.
+    BoxOutcome outcome = BoxOutcome::NotShown;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        const auto takeInEvents = [] {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) HandleEvent(event);
+            ShowFrontIfDue();
+            return S.quitAsked;
+        };
+        outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
+    }
+    if (outcome == BoxOutcome::NotShown)
+        outcome = ShowBoxHere(message, title, type, S.window, &pressed) ? BoxOutcome::Answered
+                                                                        : BoxOutcome::Failed;
+    if (outcome == BoxOutcome::Failed) {
         // No box can be shown (no display): the text still reaches whoever started the game.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
         pressed = IDOK;
     }
-    if (pressed < 0) pressed = withCancel ? IDCANCEL : IDOK;  // closed without a button
+    // Ended by a quit request: answered as a box closed without a button.
+    if (outcome == BoxOutcome::Ended) pressed = withCancel ? IDCANCEL : IDOK;
     // Whatever reached our window while the box was open is taken in now, while the box still has
     // the keyboard: the key table follows every press and release, and no key-down is queued.
     // Keys let go while the box itself had the keyboard come as releases too: SDL lets go of every
