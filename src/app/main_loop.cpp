@@ -1,5 +1,8 @@
 #include "app/main_loop.h"
 
+#include <string>
+
+#include "archive/data_files.h"
 #include "audio/effects.h"
 #include "audio/music.h"
 #include "display/display.h"
@@ -50,8 +53,27 @@ int RunMessageLoop() {
     return static_cast<int>(msg.wParam);
 }
 
+namespace {
+
+// Without data there is no game to show: one box says where it was looked for, rather than a box
+// for every file the screens would miss.
+void ReportMissingData() {
+    std::string text = IsEnglish ? "The game's data was not found. Looked in:\n"
+                                 : "Die Daten des Spiels wurden nicht gefunden. Gesucht in:\n";
+    for (const std::string& folder : FoldersLookedIn) text += "\n" + folder;
+    ShowError(text.c_str(), "Trazo");
+}
+
+}  // namespace
+
 void StartUp(HINSTANCE instance, int showCommand) {
-    if (!InitDisplay(instance, "Trazo", 16, 640, 480, showCommand)) PostQuitMessage(0);
+    if (DataFolderMissing) {
+        ReportMissingData();
+        PostQuitMessage(ExitWithoutData);
+        return;
+    }
+    if (!InitDisplay(instance, "Trazo", 16, 640, 480, showCommand))
+        PostQuitMessage(ExitWithoutDisplay);
     InitMusic();
     LoadEffects();
     PlayTitleMusic();

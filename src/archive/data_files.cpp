@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "archive/archive_format.h"
 #include "display/display.h"
@@ -14,6 +15,8 @@ uint32_t EntryOffset = 0;
 uint32_t EntrySize = 0;
 bool TreeFileFound = false;
 std::string DataFolder;
+bool DataFolderMissing = false;
+std::vector<std::string> FoldersLookedIn;
 
 namespace {
 
@@ -22,15 +25,47 @@ const char* const ArchiveNames[] = {"ONLY.ONE", "DATA.ONE", "AUDIO.ONE", "VIDEO.
 // Where an installed game's data lies, seen from the program's own folder.
 const char* const InstalledDataFolders[] = {"data", "../share/games/trazo"};
 
+// The loose files the game reads, besides the level pictures FELD1.JPG to FELD14.JPG.
+const char* const LooseDataNames[] = {
+    "TITEL.JPG",        "MENU1.JPG",    "MENU2.JPG",  "MENU3.JPG",        "EMENU1.JPG",
+    "EMENU2.JPG",       "EMENU3.JPG",   "VTLOGO.JPG", "WERBUNG.JPG",      "PAUSED.JPG",
+    "COMPLET.PIX",      "GAMEOVER.PIX", "INFO.PIX",   "FNTS.PIX",         "SPIEL.PIX",
+    "MAKERS.PIX",       "EMAKERS.PIX",  "CLICK.WAV",  "GEFUELLT.WAV",     "LEBEN.WAV",
+    "LOS.WAV",          "MONSTER.WAV",  "TOT.WAV",    "SOUND\\TITEL.MOD", "SOUND\\SPIEL.MOD",
+    "SOUND\\WERBE.MOD", "TITEL.MOD",    "SPIEL.MOD",  "WERBE.MOD"};
+constexpr int LevelPictureCount = 14;
+
+bool HoldsFile(const std::string& folder, const char* name) {
+    FILE* file = OpenGameFile(name, "rb", folder);
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
 bool HoldsAnArchive(const std::string& folder) {
-    for (const char* archive : ArchiveNames) {
-        const std::string path = folder.empty() ? archive : folder + "/" + archive;
-        if (FILE* file = OpenGameFile(path.c_str(), "rb")) {
-            std::fclose(file);
-            return true;
-        }
+    for (const char* archive : ArchiveNames)
+        if (HoldsFile(folder, archive)) return true;
+    return false;
+}
+
+// An archive or a loose file of one of the game's names: a folder of the game's data.
+bool HoldsGameData(const std::string& folder) {
+    if (HoldsAnArchive(folder)) return true;
+    for (const char* name : LooseDataNames)
+        if (HoldsFile(folder, name)) return true;
+    for (int level = 1; level <= LevelPictureCount; ++level) {
+        const std::string name = "FELD" + std::to_string(level) + ".JPG";
+        if (HoldsFile(folder, name.c_str())) return true;
     }
     return false;
+}
+
+// A folder as the player would write it: "../share" taken away where the system can.
+std::string Shown(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::weakly_canonical(folder.empty() ? "." : folder, error);
+    return error ? folder : path.string();
 }
 
 FILE* Fail() {
@@ -39,9 +74,9 @@ FILE* Fail() {
     return nullptr;
 }
 
-// A loose file: offset 0, its whole length, positioned at its start.
+// A loose file in the data folder: offset 0, its whole length, positioned at its start.
 FILE* OpenLooseFile(const char* name) {
-    FILE* file = OpenGameFile(name, "rb");
+    FILE* file = OpenGameFile(name, "rb", DataFolder);
     if (file == nullptr) return nullptr;
     const int64_t length = MeasureFile(file);
     if (length < 0 || length > UINT32_MAX) {  // a length the 32-bit size cannot describe
@@ -57,26 +92,35 @@ FILE* OpenLooseFile(const char* name) {
 
 void ChooseDataFolder(const std::string& programFolder) {
     DataFolder.clear();
+    DataFolderMissing = false;
+    FoldersLookedIn.clear();
     // A folder that holds the archives is played as it is, loose files and all.
-    if (HoldsAnArchive("") || programFolder.empty()) return;
-    for (const char* relative : InstalledDataFolders) {
-        const std::string folder = programFolder + "/" + relative;
-        if (HoldsAnArchive(folder)) {
-            DataFolder = folder;
-            return;
+    if (HoldsAnArchive("")) return;
+    FoldersLookedIn.push_back(Shown(""));
+    if (!programFolder.empty()) {
+        for (const char* relative : InstalledDataFolders) {
+            const std::string folder = programFolder + "/" + relative;
+            if (HoldsAnArchive(folder)) {
+                DataFolder = folder;
+                return;
+            }
+            FoldersLookedIn.push_back(Shown(folder));
         }
     }
-}
-
-std::string DataFilePath(const char* name) {
-    if (name == nullptr) return {};
-    return DataFolder.empty() ? std::string(name) : DataFolder + "/" + name;
+    // Loose files of the game's names make the current folder the data folder too; anything
+    // else is no data folder, and the tree search must not walk the player's folders for it.
+    if (HoldsGameData("")) return;
+    DataFolderMissing = true;
 }
 
 FILE* OpenArchiveEntry(const char* archiveName, const char* name) {
+    return OpenArchiveEntryIn({}, archiveName, name);
+}
+
+FILE* OpenArchiveEntryIn(const std::string& folder, const char* archiveName, const char* name) {
     if (archiveName == nullptr || name == nullptr || std::strlen(name) >= DataNameBuffer)
         return Fail();
-    FILE* file = OpenGameFile(archiveName, "rb");
+    FILE* file = OpenGameFile(archiveName, "rb", folder);
     if (file == nullptr) return Fail();
     const int64_t length = MeasureFile(file);
     uint8_t header[ArchiveHeaderSize];
@@ -109,22 +153,23 @@ namespace {
 // A directory reached a second time through a link (its real place on disk already searched) is
 // not searched again: two links back to a folder above would otherwise make the search branch
 // twice at every level, and a search for a missing name would never end.
-bool FirstVisit(const std::string& directory, std::set<std::string>* searched) {
+bool FirstVisit(const std::string& base, const std::string& directory,
+                std::set<std::string>* searched) {
     std::error_code error;
     const std::filesystem::path real =
-        std::filesystem::canonical(ResolveGamePath(directory.c_str()), error);
+        std::filesystem::canonical(ResolveGamePath(directory.c_str(), base), error);
     return !error && searched->insert(real.string()).second;
 }
 
-// The search below base + directory, where base is "" or a folder ending in "/" that stays out of
-// the path the buffer receives, as it stays out of the lower-casing.
+// The search below directory inside base ("" for the current folder), a folder of the system's
+// that stays out of the path the buffer receives, as it stays out of the lower-casing.
 void SearchDirectory(const std::string& base, const std::string& directory, char* buffer,
                      std::set<std::string>* searched) {
     const std::string dir = LowerAscii(directory);
-    if (!FirstVisit(base + dir, searched)) return;
-    const std::string pattern = base + dir + "\\*.*";
+    if (!FirstVisit(base, dir, searched)) return;
+    const std::string pattern = dir + "\\*.*";
     WIN32_FIND_DATAA data;
-    HANDLE listing = FindFirstFileA(pattern.c_str(), &data);
+    HANDLE listing = FindFirstFileA(pattern.c_str(), &data, base);
     if (listing == INVALID_HANDLE_VALUE) return;
     const std::string wanted = LowerAscii(buffer);
     do {
@@ -155,16 +200,18 @@ void FindFileInTree(const char* directory, char* buffer) {
 
 FILE* OpenDataFile(const char* name) {
     if (name == nullptr || std::strlen(name) >= DataNameBuffer) return Fail();
-    if (FILE* file = OpenLooseFile(DataFilePath(name).c_str())) return file;
+    if (FILE* file = OpenLooseFile(name)) return file;
     for (const char* archive : ArchiveNames)
-        if (FILE* file = OpenArchiveEntry(DataFilePath(archive).c_str(), name)) return file;
+        if (FILE* file = OpenArchiveEntryIn(DataFolder, archive, name)) return file;
+    // The tree below the data folder only: started elsewhere, the user's folders stay unsearched,
+    // and without a data folder there is no tree to search.
+    if (DataFolderMissing) return Fail();
     char buffer[DataNameBuffer];
     std::memcpy(buffer, name, std::strlen(name) + 1);
     TreeFileFound = false;
-    // The tree below the data folder only: started elsewhere, the user's folders stay unsearched.
     std::set<std::string> searched;
-    SearchDirectory(DataFolder.empty() ? "" : DataFolder + "/", ".", buffer, &searched);
-    if (FILE* file = OpenLooseFile(DataFilePath(buffer).c_str())) return file;
+    SearchDirectory(DataFolder, ".", buffer, &searched);
+    if (FILE* file = OpenLooseFile(buffer)) return file;
     return Fail();
 }
 

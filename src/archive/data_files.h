@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Where the data of the most recent open lies in the opened file: the entry's offset and size for
 // an archive entry, 0 and the file's length for a loose file; both 0 after a failed open. Read
@@ -18,18 +19,25 @@ extern bool TreeFileFound;
 
 // The folder every lookup reads from: empty for the current folder (the game's way since ever).
 // ChooseDataFolder sets it once at start; screen dumps and other writes stay in the current folder.
+// The game's names are looked up below it; the folder's own path is used as it is.
 extern std::string DataFolder;
+// Set by ChooseDataFolder when no folder holds the game's data; the lookup then finds only what
+// lies loose in the current folder or in its archives, and never searches its tree.
+extern bool DataFolderMissing;
+// The folders ChooseDataFolder looked in without finding the data, as the player would write them.
+extern std::vector<std::string> FoldersLookedIn;
 // When the current folder holds none of the four archives, the data folder installed with the
 // program, if one holds any: programFolder/data (a build folder) or
-// programFolder/../share/games/trazo (an installed package). Otherwise the current folder.
+// programFolder/../share/games/trazo (an installed package). Otherwise the current folder, when it
+// holds loose files of the game's names; without them DataFolderMissing is set.
 void ChooseDataFolder(const std::string& programFolder);
-// A name of the game's (relative, "\" or "/" separated) as a path inside the data folder.
-std::string DataFilePath(const char* name);
 
 // An open read-only binary handle positioned at EntryOffset, or null. The caller closes it.
 FILE* OpenDataFile(const char* name);
 // The name looked up in one archive: its handle positioned at the entry's data, or null.
 FILE* OpenArchiveEntry(const char* archiveName, const char* name);
+// The same for an archive in folder ("" for the current folder).
+FILE* OpenArchiveEntryIn(const std::string& folder, const char* archiveName, const char* name);
 // Depth-first search below directory for a file whose bare name equals the name in buffer (which
 // holds 1024 bytes). On a find the buffer receives the path found, all lower case and with "\"
 // separators (".\pics\spiel.pix"), and TreeFileFound is set. A folder reached again through a

@@ -36,9 +36,9 @@ void StartMusic(const char* looseName, const char* lookupName, UINT volume) {
         CurrentModule = nullptr;
     }
 
-    std::string fileName = DataFilePath(looseName);
+    std::string fileName = looseName;
     DWORD position = 0;
-    if (FILE* loose = OpenGameFile(fileName.c_str(), "rb")) {
+    if (FILE* loose = OpenGameFile(fileName.c_str(), "rb", DataFolder)) {
         std::fclose(loose);
     } else {
         FILE* found = OpenDataFile(lookupName);
@@ -46,10 +46,10 @@ void StartMusic(const char* looseName, const char* lookupName, UINT volume) {
         position = EntryOffset;
         std::fclose(found);
         // Wherever the lookup found it, the module is read from AUDIO.ONE at that position.
-        fileName = DataFilePath("AUDIO.ONE");
+        fileName = "AUDIO.ONE";
     }
 
-    if (ALoadModuleFile(fileName.c_str(), &CurrentModule, position) != MODULE_OK) {
+    if (ALoadModuleFile(fileName.c_str(), &CurrentModule, position, DataFolder) != MODULE_OK) {
         CurrentModule = nullptr;
         AskToGoOn("Unable to load music!");
         // No module to give voices to or to play: the game goes on without music.

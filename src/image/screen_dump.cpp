@@ -33,7 +33,7 @@ int WriteScreenDump(const char* name, Surface* source, const Palette* palette) {
     std::strcpy(upper, name);
     for (char* c = upper; *c != '\0'; ++c)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-    FILE* file = OpenGameFile(upper, "wb");
+    FILE* file = CreateDumpFile(upper);
     if (file == nullptr) return 1;
 
     const bool pcx = std::strstr(upper, ".PCX") != nullptr;

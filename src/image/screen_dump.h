@@ -12,8 +12,10 @@ constexpr int DumpNameBuffer = 128;  // names are at most 127 characters
 
 // Writes the top-left ScreenWidth × ScreenHeight pixels of source. The PCX and PIX files hold
 // palette indices: each pixel becomes the nearest colour of palette, or of a fixed 6 × 7 × 6
-// colour cube when palette is null, and that palette is written. Returns 1; a name that is too
-// long or a file that cannot be created writes nothing.
+// colour cube when palette is null, and that palette is written. The file is the upper-case name
+// itself in the current folder, a new or a regular file: a symbolic link or any other kind of file
+// of that name is left alone. Returns 1; a name that is too long or a file that cannot be created
+// writes nothing.
 int WriteScreenDump(const char* name, Surface* source, const Palette* palette);
 
 // Copies the surface's top-left width × height pixels into buffer, row after row; DD_OK or the

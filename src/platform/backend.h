@@ -32,7 +32,12 @@ void WaitForEvent();
 // The queue is empty and the caller is about to run the screen's procedure again; the back end
 // may give up the processor for a moment when that procedure did nothing last time.
 void IdleTurn();
+// The program asks again and again for a key's state or the time without looking at its messages
+// (a screen waiting for a key to be let go or for a moment to pass): the back end may rest until
+// its clock's next millisecond, which changes no answer the program could tell apart.
+void PollRest();
 bool KeyIsDown(int virtualKey);
+void SetPadBIsEscape(bool escape);
 DWORD Milliseconds();
 
 // Shows a modal box and returns the button chosen. Before it returns it takes in the events that

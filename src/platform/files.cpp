@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,13 +52,30 @@ std::string MatchComponent(const std::string& directory, const std::string& comp
     return found;
 }
 
+// The descriptor as a stream when it is a regular file (blocking again, as streams expect);
+// closed otherwise.
+FILE* KeepRegularFile(int descriptor, const char* mode) {
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* file = ::fdopen(descriptor, mode);
+    if (file == nullptr) ::close(descriptor);
+    return file;
+}
+
 }  // namespace
 
-std::string ResolveGamePath(const char* name) {
+std::string ResolveGamePath(const char* name, const std::string& folder) {
     if (name == nullptr) return {};
     const std::vector<std::string> parts = SplitComponents(name);
-    std::string path;  // empty: the current directory
-    if (parts.size() > 1 && parts[0].empty()) path = "/";
+    // The folder is a path of the system's, taken as it is: only the game's name is translated.
+    std::string path = folder;  // empty: the current directory
+    if (path.empty() && parts.size() > 1 && parts[0].empty()) path.push_back('/');
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     for (const std::string& part : parts) {
         if (part.empty()) continue;
         const std::string resolved =
@@ -71,11 +90,33 @@ std::string ResolveGamePath(const char* name) {
     return path;
 }
 
-FILE* OpenGameFile(const char* name, const char* mode) {
-    const std::string path = ResolveGamePath(name);
-    // Only files: a directory of the sought name is no data file.
-    if (path.empty() || IsDirectory(path)) return nullptr;
-    return std::fopen(path.c_str(), mode);
+FILE* OpenGameFile(const char* name, const char* mode, const std::string& folder) {
+    if (name == nullptr || *name == '\0' || mode == nullptr) return nullptr;
+    const std::string path = ResolveGamePath(name, folder);
+    if (path.empty()) return nullptr;
+    const bool writing = std::strchr(mode, 'w') != nullptr;
+    // Opened without waiting, so that a FIFO or a device of the name cannot hold the program up,
+    // and kept only when it is a regular file: no directory, FIFO or device is a data file.
+    const int flags = (writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+    const int descriptor = ::open(path.c_str(), flags, 0666);
+    if (descriptor < 0) return nullptr;
+    return KeepRegularFile(descriptor, writing ? "wb" : "rb");
+}
+
+FILE* CreateDumpFile(const char* name) {
+    if (name == nullptr || *name == '\0') return nullptr;
+    // Exactly this name, in the current folder: no other case is matched, and a symbolic link of
+    // the name is never followed, so that a dump cannot write into a file somewhere else.
+    const int descriptor =
+        ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    FILE* file = KeepRegularFile(descriptor, "wb");
+    // Emptied only once it is known to be a regular file of our own name.
+    if (file != nullptr && ::ftruncate(descriptor, 0) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 std::string ProgramFolder() {
@@ -100,12 +141,12 @@ WIN32_FIND_DATAA MakeEntry(const char* name, bool directory) {
 
 }  // namespace
 
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, const std::string& folder) {
     if (pattern == nullptr || data == nullptr) return INVALID_HANDLE_VALUE;
     std::string directory = pattern;
     const size_t cut = directory.find_last_of("\\/");
     directory = cut == std::string::npos ? "." : directory.substr(0, cut);
-    const std::string path = ResolveGamePath(directory.c_str());
+    const std::string path = ResolveGamePath(directory.c_str(), folder);
     DIR* dir = opendir(path.empty() ? "." : path.c_str());
     if (dir == nullptr) return INVALID_HANDLE_VALUE;
     auto* listing = new FindListing();

@@ -53,6 +53,9 @@ void OnKeyPoll(std::function<void(int virtualKey)> action);
 void At(DWORD time, std::function<void()> action);
 bool Starved();
 int IdleTurns();
+int PollRests();  // rests of waits that poll keys or the clock
+// The headless back end has no game controllers; it keeps what the screens asked of the B button.
+bool PadBIsEscape();
 
 // Message boxes.
 struct Box {

@@ -1,5 +1,6 @@
 #include "platform/key_state.h"
 
+#include "platform/backend.h"
 #include "platform/win_api.h"
 
 KeyPollTap KeyPollFilter = nullptr;
@@ -10,3 +11,5 @@ int IsKeyDown(int virtualKey) {
     const int down = GetAsyncKeyState(virtualKey) < 0 ? 1 : 0;
     return KeyPollFilter != nullptr ? KeyPollFilter(virtualKey, down) : down;
 }
+
+void SetPadBIsEscape(bool escape) { Backend::SetPadBIsEscape(escape); }

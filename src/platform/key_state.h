@@ -10,3 +10,8 @@ int IsKeyDown(int virtualKey);
 // recorder notes them, a replay answers from its recording instead. Null: the keyboard answers.
 using KeyPollTap = int (*)(int virtualKey, int down);
 extern KeyPollTap KeyPollFilter;
+
+// Whether a game controller's B button counts as Esc (its Back button always does). The title and
+// the menu switch it off: Esc there leaves the program, which a pad player reaching for B as the
+// button that goes back does not mean.
+void SetPadBIsEscape(bool escape);

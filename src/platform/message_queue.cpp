@@ -7,6 +7,7 @@
 // (a screen waiting for a key to be let go) leaves one message, not one per repeat. While a
 // message box is open the keyboard is the box's: no key-down reaches the window's queue.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -29,6 +30,21 @@ WNDCLASSA RegisteredClass{};
 std::string RegisteredClassName;
 int CursorCount = 0;
 bool BoxHasKeyboard = false;
+
+// How often the program asked for each key's state (and, last, for the clock) since it last looked
+// at its messages. Asked more often than a frame ever asks, the same question is a loop waiting
+// for an answer to change: the back end may rest before it answers.
+std::array<int, 257> AskedSinceMessages{};
+constexpr int ClockQuestion = 256;
+constexpr int AsksOfAFrame = 4;
+
+void Ask(int question) {
+    int& asked = AskedSinceMessages[static_cast<size_t>(question)];
+    if (asked <= AsksOfAFrame) ++asked;
+    if (asked > AsksOfAFrame) Backend::PollRest();
+}
+
+void MessagesLookedAt() { AskedSinceMessages.fill(0); }
 
 constexpr LPARAM RepeatCountMask = 0xFFFF;
 constexpr LPARAM WasDownFlag = LPARAM{1} << 30;
@@ -71,6 +87,7 @@ void ResetMessageQueue() {
     RegisteredClassName.clear();
     CursorCount = 0;
     BoxHasKeyboard = false;
+    MessagesLookedAt();
 }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
@@ -116,6 +133,7 @@ int GetSystemMetrics(int index) {
 }
 
 BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
+    MessagesLookedAt();
     Backend::PumpEvents();
     if (Queue.empty()) {
         Backend::IdleTurn();
@@ -127,6 +145,7 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
 }
 
 BOOL GetMessageA(MSG* msg, HWND, UINT, UINT) {
+    MessagesLookedAt();
     Backend::PumpEvents();
     while (Queue.empty()) {
         Backend::WaitForEvent();
@@ -152,6 +171,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL WaitMessage() {
+    MessagesLookedAt();
     Backend::PumpEvents();
     while (Queue.empty()) {
         Backend::WaitForEvent();
@@ -161,11 +181,13 @@ BOOL WaitMessage() {
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {
+    Ask(virtualKey & 0xFF);
     Backend::PumpEvents();
     return Backend::KeyIsDown(virtualKey) ? static_cast<SHORT>(0x8000) : 0;
 }
 
 DWORD timeGetTime() {
+    Ask(ClockQuestion);
     Backend::PumpEvents();
     return Backend::Milliseconds();
 }
@@ -183,6 +205,9 @@ void* SetCursor(void* cursor) {
 }
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+    // Once the program has been asked to quit, no box holds it up: the box is answered as one
+    // closed without a button, and the quit goes on.
+    if (TheWindow.destroyed) return (type & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK;
     // The back end takes in what happened while the box was open before it returns.
     BoxHasKeyboard = true;
     const int answer = Backend::ShowMessageBox(text ? text : "", caption ? caption : "", type);

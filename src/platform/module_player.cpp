@@ -86,11 +86,12 @@ UINT ALoadModuleMemory(const uint8_t* bytes, size_t size, ModuleRecord** module)
     return MODULE_OK;
 }
 
-UINT ALoadModuleFile(const char* fileName, ModuleRecord** module, DWORD position) {
+UINT ALoadModuleFile(const char* fileName, ModuleRecord** module, DWORD position,
+                     const std::string& folder) {
     if (module == nullptr) return MODULE_ERR_BAD_VALUE;
     *module = nullptr;
     if (fileName == nullptr) return MODULE_ERR_BAD_VALUE;
-    FILE* file = OpenGameFile(fileName, "rb");
+    FILE* file = OpenGameFile(fileName, "rb", folder);
     if (file == nullptr) return MODULE_ERR_NO_FILE;
 
     // libxmp's own file loader seeks to the file's start for every format probe, so a module

@@ -1,11 +1,13 @@
 // Our module-music library: the A... calls the game makes, over libxmp. One module plays at a
 // time, in the background, mixed with the effects into the shared output device. A module is
-// read whole from a file by the game's name, starting at a byte position inside that file (a
-// module may be an entry of an archive), and rendered from memory.
+// read whole from a file by the game's name (below a folder of the system's, if one is given),
+// starting at a byte position inside that file (a module may be an entry of an archive), and
+// rendered from memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/win_types.h"
 
@@ -47,7 +49,8 @@ static_assert(offsetof(ModuleRecord, trackCount) == 38);
 
 UINT AInitialize();
 UINT AOpenAudio(const AudioDeviceRecord* device);
-UINT ALoadModuleFile(const char* fileName, ModuleRecord** module, DWORD position);
+UINT ALoadModuleFile(const char* fileName, ModuleRecord** module, DWORD position,
+                     const std::string& folder = {});
 UINT AOpenVoices(UINT voices);
 UINT ASetModuleVolume(UINT volume);  // 0 to 64
 UINT APlayModule(ModuleRecord* module);

@@ -39,7 +39,9 @@ DWORD timeGetTime();
 int ShowCursor(BOOL show);
 void* SetCursor(void* cursor);
 
-// Message boxes. Texts are in code page 1252.
+// Message boxes. Texts are in code page 1252. A quit request while a box is open (the window
+// closed, SIGTERM, Ctrl+C) ends the box, answered as closed without a button (Cancel where it has
+// one); after such a request no box is shown at all.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 
 // The user's language: 0x0407 for German, 0x0409 for everything else, from the locale environment.

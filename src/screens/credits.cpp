@@ -40,6 +40,7 @@ void ShowCredits() {
     LoadImageFile("VTLOGO.JPG", &LogoSurface, nullptr);
     ShowLogo();
     RevealCredits();
+    SetPadBIsEscape(true);
     StateProc = CreditsProc;
 }
 
@@ -66,6 +67,7 @@ void CreditsProc() {
     WaitForKeysUp({VK_ESCAPE, VK_RETURN, VK_SPACE});
     PlayClick();
     ShowPicture(MenuPicture2);
+    SetPadBIsEscape(false);
     StateProc = MenuCreditsProc;
     ReleaseSurface(LogoSurface);
     ReleaseSurface(MakersSurface);

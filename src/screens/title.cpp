@@ -78,6 +78,8 @@ void ShowTitle() {
     MenuPicture2 = ScreenPicture(IsEnglish ? "EMENU2.JPG" : "MENU2.JPG");
     MenuPicture3 = ScreenPicture(IsEnglish ? "EMENU3.JPG" : "MENU3.JPG");
     ShowPicture(TitlePicture);
+    // On the title and the menu Esc leaves; a pad's B does nothing there (its Back is Esc).
+    SetPadBIsEscape(false);
     StateProc = TitleProc;
 }
 
@@ -139,4 +141,6 @@ void MenuQuitProc() {
 void ReleaseMenuPictures() {
     DeletePictures();
     StateProc = nullptr;
+    // Leaving the menu: in the game and after it B is Esc again.
+    SetPadBIsEscape(true);
 }

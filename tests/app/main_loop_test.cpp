@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/main_loop.h"
 #include "app/window_proc.h"
 #include "audio/effects.h"
+#include "archive/data_files.h"
 #include "display/display.h"
 #include "game/monsters.h"
 #include "platform/headless.h"
@@ -307,7 +309,7 @@ TEST_F(ProgramTest, EndsWhenTheWindowIsClosed) {
 
 TEST_F(ProgramTest, AFailedDisplayShowsItsBoxAndEndsWithoutTouchingTheDisplay) {
     Headless::FailDisplayMode(DDERR_UNSUPPORTEDMODE);
-    EXPECT_EQ(RunWinMain(WinMain), 0);
+    EXPECT_EQ(RunWinMain(WinMain), ExitWithoutDisplay);
     // The display's box comes first; without data files the effects name theirs after it.
     ASSERT_GE(Headless::Boxes().size(), 1u);
     EXPECT_EQ(Headless::Boxes()[0].text, "SetDisplayMode failed!\n9");
@@ -318,9 +320,38 @@ TEST_F(ProgramTest, AFailedDisplayShowsItsBoxAndEndsWithoutTouchingTheDisplay) {
 
 TEST_F(ProgramTest, NoDisplayObjectAtAllEndsCleanly) {
     Headless::FailDirectDrawCreate(DDERR_GENERIC);
-    EXPECT_EQ(RunWinMain(WinMain), 0);
+    EXPECT_EQ(RunWinMain(WinMain), ExitWithoutDisplay);
+    EXPECT_NE(ExitWithoutDisplay, 0);
     ASSERT_GE(Headless::Boxes().size(), 1u);
     EXPECT_EQ(Headless::Boxes()[0].text, "Cannot be initialized!");
+}
+
+// Started where no folder holds the game's data, the program says once where it looked and ends
+// with an error, before it takes the display.
+TEST_F(ProgramTest, WithoutDataOneBoxNamesTheFoldersLookedInAndTheProgramFails) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    std::filesystem::create_directories("bin");
+    ChooseDataFolder((folder_.Path() / "bin").string());
+    ASSERT_TRUE(DataFolderMissing);
+    const int exitCode = RunWinMain(WinMain);
+    const std::vector<std::string> looked = FoldersLookedIn;
+    DataFolderMissing = false;
+    FoldersLookedIn.clear();
+    EXPECT_EQ(exitCode, ExitWithoutData);
+    EXPECT_NE(ExitWithoutData, 0);
+    ASSERT_EQ(Headless::Boxes().size(), 1u);
+    const std::string root = std::filesystem::canonical(folder_.Path()).string();
+    const std::vector<std::string> folders = {root, root + "/bin/data",
+                                              root + "/share/games/trazo"};
+    EXPECT_EQ(looked, folders);
+    std::string expected = "The game's data was not found. Looked in:\n";
+    for (const std::string& folder : folders) {
+        expected += '\n';
+        expected += folder;
+    }
+    EXPECT_EQ(Headless::Boxes()[0].text, expected);
+    EXPECT_EQ(Headless::FrontBufferChanges(), 0);
+    EXPECT_FALSE(Headless::Starved());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "archive/data_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,6 +65,11 @@ std::string Lookup(const char* name) {
 class DataFilesTest : public ::testing::Test {
 protected:
     void SetUp() override { Headless::Reset(); }
+    void TearDown() override {
+        DataFolder.clear();
+        DataFolderMissing = false;
+        FoldersLookedIn.clear();
+    }
     TempFolder folder_{"data"};  // the current folder while the test runs
 };
 
@@ -210,6 +216,70 @@ TEST_F(DataFilesTest, StartedElsewhereTheLookupReadsOnlyTheInstalledDataFolder) 
     // No archive anywhere: the current folder, as before.
     ChooseDataFolder((folder_.Path() / "nowhere").string());
     EXPECT_TRUE(DataFolder.empty());
+}
+
+// Started from a folder that holds none of the game's data, with no data installed beside the
+// program, nothing is searched: neither the starting folder's tree (a player's home, /usr, /) nor
+// anything else. A folder with loose files of the game's names is a data folder of its own.
+TEST_F(DataFilesTest, WithoutADataFolderTheStartingFoldersTreeIsNeverSearched) {
+    const fs::path program = folder_.Path() / "copied";
+    fs::create_directories(program);
+    const struct {
+        const char* loose;     // a file beside the start, or ""
+        bool missing;          // no data folder found
+        const char* treeFind;  // what the tree search gives for the decoy
+    } cases[] = {
+        {"", true, "(none)"},           {"notes.txt", true, "(none)"},
+        {"Titel.jpg", false, "decoy"},  {"sound/TITEL.MOD", false, "decoy"},
+        {"FELD14.JPG", false, "decoy"},
+    };
+    for (const auto& c : cases) {
+        const fs::path start = folder_.Path() / "start";
+        WriteFile(start / "other/user/CLICK.WAV", Bytes("decoy"));
+        if (*c.loose != '\0') WriteFile(start / c.loose, Bytes("loose"));
+        fs::current_path(start);
+        ChooseDataFolder(program.string());
+        EXPECT_EQ(DataFolderMissing, c.missing) << c.loose;
+        EXPECT_TRUE(DataFolder.empty()) << c.loose;
+        EXPECT_EQ(Lookup("CLICK.WAV"), c.treeFind) << c.loose;
+        if (c.missing) {
+            const std::vector<std::string> expected = {
+                fs::canonical(start).string(), fs::canonical(program).string() + "/data",
+                fs::canonical(folder_.Path()).string() + "/share/games/trazo"};
+            EXPECT_EQ(FoldersLookedIn, expected);
+        }
+        fs::current_path(folder_.Path());
+        fs::remove_all(start);
+    }
+}
+
+// A program folder whose path holds a "\" is a folder like any other: only the game's names have
+// "\" between their folders.
+TEST_F(DataFilesTest, AProgramFolderWithABackslashKeepsItsData) {
+    const fs::path program = folder_.Path() / "odd\\place" / "build";
+    WriteFile(program / "data" / "DATA.ONE", Archive({{"TITEL.JPG", Bytes("archived")}}));
+    WriteFile(program / "data" / "SOUND" / "TITEL.MOD", Bytes("module"));
+    WriteFile(program / "data" / "pics" / "DEEP.PIX", Bytes("deep"));
+    fs::create_directories("home");
+    fs::current_path("home");
+    ChooseDataFolder(program.string());
+    EXPECT_FALSE(DataFolderMissing);
+    EXPECT_EQ(Lookup("TITEL.JPG"), "archived");
+    EXPECT_EQ(Lookup("SOUND\\TITEL.MOD"), "module");
+    EXPECT_EQ(Lookup("DEEP.PIX"), "deep");
+    fs::current_path(folder_.Path());
+}
+
+// A FIFO of an archive's name (any case) would wait for a writer for ever: it is no archive, and
+// the lookup goes on to the next place at once.
+TEST_F(DataFilesTest, AFifoOfAnArchivesNameIsPassedOver) {
+    ASSERT_EQ(::mkfifo("only.one", 0600), 0);
+    ASSERT_EQ(::mkfifo("TITEL.JPG", 0600), 0);
+    WriteFile("DATA.ONE", Archive({{"TITEL.JPG", Bytes("archived")}}));
+    ChooseDataFolder((folder_.Path() / "elsewhere").string());
+    EXPECT_FALSE(DataFolderMissing);
+    EXPECT_EQ(Lookup("TITEL.JPG"), "archived");
+    EXPECT_EQ(Lookup("MISSING.PIX"), "(none)");
 }
 
 TEST_F(DataFilesTest, FailedLookupClearsOffsetAndSize) {

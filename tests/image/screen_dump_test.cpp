@@ -3,10 +3,13 @@
 #include "image/screen_dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,11 @@
 namespace {
 
 using namespace picture_test;
+
+std::string ReadText(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 uint16_t Little16(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -161,6 +169,30 @@ TEST_F(ScreenDumpTest, RefusedNamesAndFilesWriteNothing) {
     EXPECT_EQ(WriteScreenDump("NO\\SUCH\\FOLDER.BMP", screen, nullptr), 1);
     EXPECT_EQ(WriteScreenDump("X.BMP", nullptr, nullptr), 1);
     EXPECT_FALSE(fs::exists("X.BMP"));
+}
+
+// The dump writes its own name and nothing else: a link of that name is neither followed nor
+// replaced (dangling or not), a file of the name in another case stays as it is, a FIFO is no
+// place to write (and does not hold the program up), and an earlier run's dump is overwritten.
+TEST_F(ScreenDumpTest, DumpWritesOnlyARegularFileOfItsOwnName) {
+    Surface* screen = Screen();
+    const size_t dumpSize = 54 + static_cast<size_t>(ScreenWidth) * ScreenHeight * 2;
+    std::ofstream("victim.txt") << "precious";
+    fs::create_symlink("victim.txt", "TZDMP000.BMP");
+    fs::create_symlink("nowhere.txt", "TZDMP001.BMP");
+    std::ofstream("tzdmp002.bmp") << "other case";
+    ASSERT_EQ(::mkfifo("TZDMP003.BMP", 0600), 0);
+    std::ofstream("TZDMP004.BMP") << "an earlier run's dump, longer than nothing";
+    for (const char* name :
+         {"TZDMP000.BMP", "TZDMP001.BMP", "tzdmp002.bmp", "TZDMP003.BMP", "TZDMP004.BMP"})
+        EXPECT_EQ(WriteScreenDump(name, screen, nullptr), 1) << name;
+    EXPECT_EQ(ReadText("victim.txt"), "precious");
+    EXPECT_TRUE(fs::is_symlink("TZDMP000.BMP"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere.txt")));
+    EXPECT_EQ(ReadText("tzdmp002.bmp"), "other case");
+    EXPECT_EQ(fs::file_size("TZDMP002.BMP"), dumpSize);
+    EXPECT_TRUE(fs::is_fifo("TZDMP003.BMP"));
+    EXPECT_EQ(fs::file_size("TZDMP004.BMP"), dumpSize);
 }
 
 TEST(ScreenDumpKeyFileTest, F11WritesTheVisibleScreenAsBmp) {

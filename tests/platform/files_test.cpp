@@ -1,5 +1,6 @@
 // Game file names on a case-sensitive file system.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,40 @@ TEST_F(GameFilesTest, OpensFilesButNotDirectories) {
     EXPECT_EQ(OpenGameFile("SOUND", "rb"), nullptr);
     EXPECT_EQ(OpenGameFile("MISSING.MOD", "rb"), nullptr);
     EXPECT_EQ(OpenGameFile("", "rb"), nullptr);
+}
+
+// Only regular files are data: a FIFO of a sought name (which would wait for a writer for ever), a
+// device or a directory is passed over at once, reached directly or through a link.
+TEST_F(GameFilesTest, OnlyRegularFilesAreOpened) {
+    ASSERT_EQ(::mkfifo("only.one", 0600), 0);
+    std::filesystem::create_symlink("/dev/null", "NULL.PIX");
+    std::filesystem::create_symlink("only.one", "LINK.ONE");
+    std::filesystem::create_symlink("SPIEL.PIX", "LINKED.PIX");
+    for (const char* name : {"ONLY.ONE", "only.one", "NULL.PIX", "LINK.ONE", "PICS"})
+        EXPECT_EQ(OpenGameFile(name, "rb"), nullptr) << name;
+    FILE* linked = OpenGameFile("linked.pix", "rb");
+    EXPECT_NE(linked, nullptr);
+    if (linked) std::fclose(linked);
+}
+
+// The folder in front of a game's name is a path of the system's: a "\" in it is part of a
+// folder's name, while the game's own names still have "\" between their folders.
+TEST_F(GameFilesTest, OnlyTheGamesNamesHaveBackslashesTranslated) {
+    const std::filesystem::path odd = Folder() / "odd\\folder";
+    std::filesystem::create_directories(odd / "Sound");
+    std::ofstream(odd / "Sound" / "Spiel.mod") << "odd module";
+    EXPECT_EQ(ResolveGamePath("SOUND\\SPIEL.MOD", odd.string()),
+              (odd / "Sound/Spiel.mod").string());
+    FILE* file = OpenGameFile("sound\\spiel.mod", "rb", odd.string());
+    ASSERT_NE(file, nullptr);
+    char text[11] = {};
+    EXPECT_EQ(std::fread(text, 1, 10, file), 10u);
+    EXPECT_STREQ(text, "odd module");
+    std::fclose(file);
+    WIN32_FIND_DATAA data{};
+    HANDLE listing = FindFirstFileA("sound\\*.*", &data, odd.string());
+    ASSERT_NE(listing, INVALID_HANDLE_VALUE);
+    FindClose(listing);
 }
 
 TEST_F(GameFilesTest, ListingGivesDotEntriesFirstThenSortedNamesWithDirectoryFlags) {

@@ -2,6 +2,7 @@
 // counted in that message, and no key-down reaches the queue while a message box is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -70,6 +71,31 @@ TEST_F(MessageQueueTest, RepeatsOfAnUnreadKeyDownAreCountedInIt) {
         }
         EXPECT_EQ(read, c.read);
         Headless::Reset();
+    }
+}
+
+// A loop that asks for one key or for the time more often than a game frame does is waiting for
+// the answer to change: from the fifth question on the back end rests before each answer. Looking
+// at the messages starts the count afresh, and the answers stay those of the keys and the clock.
+TEST_F(MessageQueueTest, AWaitThatPollsRestsBetweenItsPolls) {
+    Headless::SetKeyDown(VK_RETURN, true);
+    const struct {
+        const char* what;
+        int asks;
+        int rests;  // the rests counted so far
+        bool (*ask)();
+    } steps[] = {
+        {"a frame's share of Return", 4, 0, [] { return IsKeyDown(VK_RETURN) == 1; }},
+        {"and Space, another key", 4, 0, [] { return IsKeyDown(VK_SPACE) == 0; }},
+        {"Return again: a wait", 10, 10, [] { return IsKeyDown(VK_RETURN) == 1; }},
+        {"a frame's share of the clock", 4, 10, [] { return timeGetTime() == Headless::Now(); }},
+        {"the clock again", 3, 13, [] { return timeGetTime() == Headless::Now(); }},
+        {"messages looked at", 0, 13, [] { return PeekMessageA(nullptr, nullptr, 0, 0, 0) == 0; }},
+        {"Return after them", 4, 13, [] { return IsKeyDown(VK_RETURN) == 1; }},
+    };
+    for (const auto& step : steps) {
+        for (int i = 0; i < std::max(step.asks, 1); ++i) EXPECT_TRUE(step.ask()) << step.what;
+        EXPECT_EQ(Headless::PollRests(), step.rests) << step.what;
     }
 }
 

@@ -496,4 +496,19 @@ TEST_F(FrontEndTest, F1HeldGivesOneHelpBox) {
     Headless::OnBox({});
 }
 
+// A quit request while a box is open (the window closed, SIGTERM, Ctrl+C) ends the program in
+// order at once: F1 on the title opens the welcome box, and the help box that F1 itself would
+// open next is never shown.
+TEST_F(FrontEndTest, AQuitWhileABoxIsOpenEndsTheProgramWithoutAnotherBox) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    Headless::OnBox([](const Headless::Box&) { Headless::CloseWindow(); });
+    Run({{{VK_F1}, {}}, {{VK_RETURN}, {}}});
+    Headless::OnBox({});
+    EXPECT_EQ(looked_, 0u);  // ended before the first look
+    EXPECT_EQ(exitCode_, 0);
+    ASSERT_EQ(Headless::Boxes().size(), 1u);
+    EXPECT_EQ(Headless::Boxes()[0].caption, WelcomeCaption);
+    EXPECT_EQ(FrontBuffer, nullptr);  // shut down in order
+}
+
 }  // namespace

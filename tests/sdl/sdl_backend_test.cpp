@@ -213,6 +213,36 @@ TEST_F(SdlBackendTest, AltEnterSwitchesBetweenFullScreenAndAWindow) {
     EXPECT_EQ(flags() & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
 }
 
+// An Enter that began as Alt+Enter stays the window's until it is let go: Alt released first, its
+// auto-repeat reaches the game neither as a key held nor as a key-down. Let go, Enter is the
+// game's again.
+TEST_F(SdlBackendTest, AnEnterPressedWithAltStaysTheWindowsUntilReleased) {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    const auto fullScreen = [&] {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    };
+    const bool before = fullScreen();
+    for (const SDL_Keycode enter : {SDLK_RETURN, SDLK_KP_ENTER}) {
+        PushKey(SDL_KEYDOWN, enter, false, KMOD_LALT);
+        PushKey(SDL_KEYDOWN, enter, true, KMOD_LALT);
+        PushKey(SDL_KEYDOWN, enter, true);  // Alt let go, Enter still held
+        PushKey(SDL_KEYDOWN, enter, true);
+        EXPECT_EQ(IsKeyDown(VK_RETURN), 0) << enter;
+        for (const MSG& msg : Drain()) EXPECT_NE(msg.message, WM_KEYDOWN) << enter;
+        PushKey(SDL_KEYUP, enter);
+        EXPECT_EQ(IsKeyDown(VK_RETURN), 0) << enter;
+        PushKey(SDL_KEYDOWN, enter);
+        EXPECT_EQ(IsKeyDown(VK_RETURN), 1) << enter;
+        PushKey(SDL_KEYUP, enter);
+        int enters = 0;
+        for (const MSG& msg : Drain())
+            enters += msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(VK_RETURN);
+        EXPECT_EQ(enters, 1) << enter;
+    }
+    EXPECT_EQ(fullScreen(), before);  // switched twice
+}
+
 // Last, because the window is gone afterwards.
 TEST_F(SdlBackendTest, ZZClosingOrAQuitSignalDestroysTheWindowOnce) {
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/main_loop.h"
 #include "display/display.h"
 #include "game/player.h"
@@ -117,6 +120,66 @@ TEST_F(SdlGamepadTest, UnpluggingLetsGoOfItsButtons) {
     Set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
     EXPECT_EQ(IsKeyDown(VK_RIGHT), 1);
     Set(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+}
+
+// Four controllers are open at a time; a fifth, plugged in meanwhile, is taken as soon as one of
+// the four is unplugged.
+TEST_F(SdlGamepadTest, AFifthControllerIsOpenedWhenOneOfFourLeaves) {
+    std::vector<std::pair<int, SDL_Joystick*>> more;  // device index, joystick
+    for (int i = 0; i < 4; ++i) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Another pad";
+        const int device = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        more.emplace_back(device, SDL_JoystickOpen(device));
+        ASSERT_NE(more.back().second, nullptr);
+        IsKeyDown(VK_LEFT);  // each plugging seen in its turn
+    }
+    SDL_Joystick* fifth = more.back().second;
+    SDL_JoystickSetVirtualButton(fifth, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+    EXPECT_EQ(IsKeyDown(VK_LEFT), 0);  // no room for it yet
+    // Device indexes move up as others leave: each is found by its instance.
+    const auto unplug = [](SDL_Joystick* pad) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+        SDL_JoystickClose(pad);
+        for (int device = 0; device < SDL_NumJoysticks(); ++device)
+            if (SDL_JoystickGetDeviceInstanceID(device) == id) SDL_JoystickDetachVirtual(device);
+    };
+    unplug(more[0].second);
+    EXPECT_EQ(IsKeyDown(VK_LEFT), 1);
+    SDL_JoystickSetVirtualButton(fifth, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_RELEASED);
+    EXPECT_EQ(IsKeyDown(VK_LEFT), 0);
+    for (size_t i = 1; i < more.size(); ++i) unplug(more[i].second);
+}
+
+// On the title and the menu B does nothing (Esc there would leave the program); Back is Esc
+// everywhere, and in the game B is Esc again.
+TEST_F(SdlGamepadTest, BIsNoEscOnTheTitleAndTheMenuButInTheGame) {
+    ShowTitle();
+    Set(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(IsKeyDown(VK_ESCAPE), 0);
+    StateProc();
+    EXPECT_EQ(StateProc, &TitleProc);
+    Set(SDL_CONTROLLER_BUTTON_B, false);
+    PressDuring(SDL_CONTROLLER_BUTTON_A, StateProc);
+    ASSERT_EQ(StateProc, &MenuStartProc);
+    Set(SDL_CONTROLLER_BUTTON_B, true);
+    StateProc();
+    EXPECT_EQ(StateProc, &MenuStartProc);  // not the farewell slideshow
+    Set(SDL_CONTROLLER_BUTTON_B, false);
+    Set(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_EQ(IsKeyDown(VK_ESCAPE), 1);
+    Set(SDL_CONTROLLER_BUTTON_BACK, false);
+    PressDuring(SDL_CONTROLLER_BUTTON_A, StateProc);
+    ASSERT_EQ(StateProc, &GameFrame);
+    Set(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(IsKeyDown(VK_ESCAPE), 1);
+    Set(SDL_CONTROLLER_BUTTON_B, false);
+    ReleaseGame();
 }
 
 // Through the title and the menu to a game with the d-pad and A, then steering the player.

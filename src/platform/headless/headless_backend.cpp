@@ -30,6 +30,8 @@ struct State {
     std::multimap<DWORD, std::function<void()>> script;
     bool starved = false;
     int idleTurns = 0;
+    int pollRests = 0;
+    bool padBIsEscape = true;
     std::vector<Headless::Box> boxes;
     std::deque<int> answers;
     std::function<void(const Headless::Box&)> onBox;
@@ -98,6 +100,8 @@ void OnKeyPoll(std::function<void(int)> action) { S.onKeyPoll = std::move(action
 void At(DWORD time, std::function<void()> action) { S.script.emplace(time, std::move(action)); }
 bool Starved() { return S.starved; }
 int IdleTurns() { return S.idleTurns; }
+int PollRests() { return S.pollRests; }
+bool PadBIsEscape() { return S.padBIsEscape; }
 
 const std::vector<Box>& Boxes() { return S.boxes; }
 void AnswerNextBox(int answer) { S.answers.push_back(answer); }
@@ -145,11 +149,16 @@ void WaitForEvent() {
 
 void IdleTurn() { ++S.idleTurns; }
 
+// Counted only: the virtual clock moves as the tests script it.
+void PollRest() { ++S.pollRests; }
+
 bool KeyIsDown(int virtualKey) {
     if (S.onKeyPoll) S.onKeyPoll(virtualKey);
     if (virtualKey < 0 || virtualKey > 255) return false;
     return S.keys[static_cast<size_t>(virtualKey)];
 }
+
+void SetPadBIsEscape(bool escape) { S.padBIsEscape = escape; }
 
 DWORD Milliseconds() { return S.clock; }
 

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <chrono>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "platform/cp1252.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_message_box.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -40,9 +40,13 @@ struct State {
     bool everActive = false;
     bool active = false;
     std::array<bool, 256> keys{};
+    // Keys held since they were pressed as Alt+Enter: the window's until they are let go, Alt or no
+    // Alt, so that their auto-repeat never reaches the game as Enter.
+    std::array<bool, SDL_NUM_SCANCODES> chordKeys{};
     Uint64 lastIdle = 0;
     bool sdlStarted = false;
     bool videoUsable = false;
+    bool quitAsked = false;  // the window closed, SIGTERM or SIGINT
 };
 
 State S;
@@ -128,7 +132,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;
     case SDL_WINDOWEVENT_EXPOSED: S.frontDirty = true; break;
-    case SDL_WINDOWEVENT_CLOSE: PostToQueue(MSG{MainWindow(), WM_DESTROY, 0, 0}); break;
+    case SDL_WINDOWEVENT_CLOSE:
+        S.quitAsked = true;
+        PostToQueue(MSG{MainWindow(), WM_DESTROY, 0, 0});
+        break;
     default: break;
     }
 }
@@ -185,11 +192,17 @@ void HandleEvent(const SDL_Event& event) {
     if (HandleGamepadEvent(event)) return;
     switch (event.type) {
     case SDL_KEYDOWN: {
+        const auto scancode = static_cast<size_t>(event.key.keysym.scancode);
+        const bool chordKey = scancode < S.chordKeys.size() && S.chordKeys[scancode];
         // The window's key, never the game's Enter: held down it switches once.
-        if (IsAltEnter(event.key)) {
-            if (!event.key.repeat) ToggleWindowed();
+        if (IsAltEnter(event.key) && !chordKey) {
+            if (!event.key.repeat) {
+                ToggleWindowed();
+                if (scancode < S.chordKeys.size()) S.chordKeys[scancode] = true;
+            }
             break;
         }
+        if (chordKey) break;
         const int key = VirtualKeyOf(event.key.keysym);
         if (key == 0) break;
         S.keys[static_cast<size_t>(key)] = true;
@@ -199,30 +212,20 @@ void HandleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_KEYUP: {
+        const auto scancode = static_cast<size_t>(event.key.keysym.scancode);
+        if (scancode < S.chordKeys.size()) S.chordKeys[scancode] = false;
         const int key = VirtualKeyOf(event.key.keysym);
         if (key != 0) S.keys[static_cast<size_t>(key)] = false;
         break;
     }
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
     case SDL_QUIT:  // the last window closed, or SIGTERM / SIGINT
+        S.quitAsked = true;
         PostToQueue(MSG{MainWindow(), WM_DESTROY, 0, 0});
         break;
     default: break;
     }
 }
-
-// Xlib draws UTF-8 text only under a UTF-8 character type; the program itself keeps the C locale.
-class Utf8CharacterType {
-public:
-    Utf8CharacterType() {
-        if (const char* current = std::setlocale(LC_CTYPE, nullptr)) saved_ = current;
-        if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
-    ~Utf8CharacterType() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
-private:
-    std::string saved_ = "C";
-};
 
 }  // namespace
 
@@ -321,6 +324,22 @@ bool KeyIsDown(int virtualKey) {
     return S.keys[static_cast<size_t>(virtualKey)] || GamepadKeyIsDown(virtualKey);
 }
 
+void PollRest() {
+    // Until the clock's next whole millisecond: a wait for the time sees the same times, a wait
+    // for a key sees its release at most a millisecond later, and neither spins the processor.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec until = now;
+    until.tv_nsec = (now.tv_nsec / 1000000 + 1) * 1000000;
+    if (until.tv_nsec >= 1000000000) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000;
+    }
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
+void SetPadBIsEscape(bool escape) { SetGamepadBIsEscape(escape); }
+
 // The system's monotonic clock, which counts from boot and not from program start: the random
 // generator is seeded from it, so every start gets a different layout. Cut to 32 bits, it wraps
 // like a 32-bit millisecond counter; the game only ever compares differences.
@@ -335,24 +354,30 @@ DWORD Milliseconds() {
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
     const std::string message = ExpandTabs(Cp1252ToUtf8(text));  // no tab stops in SDL's box
     const std::string title = Cp1252ToUtf8(caption);
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
     const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
-    SDL_MessageBoxButtonData buttons[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
-    };
-    if (!withCancel) buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    const SDL_MessageBoxData data{
-        flags, S.window, title.c_str(), message.c_str(), withCancel ? 2 : 1, buttons, nullptr};
     int pressed = withCancel ? IDCANCEL : IDOK;
-    const Utf8CharacterType utf8;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+    // Under X the box has a process of its own, so that the game hears a quit request meanwhile.
+    BoxOutcome outcome = BoxOutcome::NotShown;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        const auto takeInEvents = [] {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) HandleEvent(event);
+            ShowFrontIfDue();
+            return S.quitAsked;
+        };
+        outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
+    }
+    if (outcome == BoxOutcome::NotShown)
+        outcome = ShowBoxHere(message, title, type, S.window, &pressed) ? BoxOutcome::Answered
+                                                                        : BoxOutcome::Failed;
+    if (outcome == BoxOutcome::Failed) {
         // No box can be shown (no display): the text still reaches whoever started the game.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
         pressed = IDOK;
     }
-    if (pressed < 0) pressed = withCancel ? IDCANCEL : IDOK;  // closed without a button
+    // Ended by a quit request: answered as a box closed without a button.
+    if (outcome == BoxOutcome::Ended) pressed = withCancel ? IDCANCEL : IDOK;
     // Whatever reached our window while the box was open is taken in now, while the box still has
     // the keyboard: the key table follows every press and release, and no key-down is queued.
     // Keys let go while the box itself had the keyboard come as releases too: SDL lets go of every

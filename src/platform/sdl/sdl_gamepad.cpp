@@ -31,6 +31,7 @@ constexpr int MaxGamepads = 4;
 
 std::array<SDL_GameController*, MaxGamepads> Gamepads{};
 std::array<bool, 256> PadKeys{};
+bool BIsEscape = true;
 
 SDL_JoystickID InstanceOf(SDL_GameController* pad) {
     return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
@@ -42,8 +43,10 @@ void UpdatePadKeys() {
     PadKeys.fill(false);
     for (SDL_GameController* pad : Gamepads) {
         if (pad == nullptr) continue;
-        for (const ButtonKey& mapping : ButtonKeys)
+        for (const ButtonKey& mapping : ButtonKeys) {
+            if (mapping.button == SDL_CONTROLLER_BUTTON_B && !BIsEscape) continue;
             if (SDL_GameControllerGetButton(pad, mapping.button)) PadKeys[mapping.key] = true;
+        }
         const Sint16 x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
         const Sint16 y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
         if (x <= -StickThreshold) PadKeys[VK_LEFT] = true;
@@ -72,14 +75,35 @@ void CloseGamepad(SDL_JoystickID id) {
         }
 }
 
+// Every controller plugged in that is not open yet, while there is room: SDL announces a
+// controller once, so one that found no room when it came is taken when another leaves.
+void OpenWaitingGamepads() {
+    for (int device = 0; device < SDL_NumJoysticks() && OpenGamepadCount() < MaxGamepads; ++device)
+        if (SDL_IsGameController(device)) OpenGamepad(device);
+}
+
 }  // namespace
+
+int OpenGamepadCount() {
+    int open = 0;
+    for (SDL_GameController* pad : Gamepads) open += pad != nullptr;
+    return open;
+}
+
+void SetGamepadBIsEscape(bool escape) {
+    BIsEscape = escape;
+    UpdatePadKeys();
+}
 
 void StartGamepads() { SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); }
 
 bool HandleGamepadEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED: OpenGamepad(event.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(event.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        CloseGamepad(event.cdevice.which);
+        OpenWaitingGamepads();
+        break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERAXISMOTION: break;

@@ -6,10 +6,14 @@
 
 #include <SDL.h>
 
-// Starts SDL's game controller subsystem; the controllers already plugged in arrive as events.
+// Starts SDL's game controller subsystem; the controllers already plugged in arrive as events. Up
+// to four are open at a time; one plugged in beyond them is opened once another is unplugged.
 void StartGamepads();
 // Takes a controller event (plugged in, out, a button, an axis); false for every other event.
 bool HandleGamepadEvent(const SDL_Event& event);
 // Whether a button or the stick of any open controller holds the virtual key down.
 bool GamepadKeyIsDown(int virtualKey);
+// Whether B holds Esc down (as Back always does).
+void SetGamepadBIsEscape(bool escape);
+int OpenGamepadCount();
 void CloseGamepads();
