@@ -105,6 +105,17 @@ TEST_F(RobotTest, LeavesTheSoundSwitchesAndTheScreenProcedureAsItFoundThem) {
     StateProc = procedure;
 }
 
+TEST_F(RobotTest, ALevelTakingTooLongIsGivenUpAndANewGameBegins) {
+    robot::RobotGame game(3);
+    game.SetPlaying(false);  // standing still, it never wins
+    game.SetStallFrames(20);
+    for (int frame = 0; frame < 30 && game.Counts().games == 1; ++frame) game.Frame();
+    EXPECT_EQ(game.Counts().stalledLevels, 1);
+    EXPECT_EQ(game.Counts().games, 2);
+    EXPECT_EQ(StateProc, GameFrame);
+    EXPECT_EQ(game.Violation(), "");
+}
+
 // A snake pixel that belongs to no snake, put on the field between two frames and shown as the
 // game shows any change of the field.
 void PutSnakePixel(int32_t x, int32_t y) {

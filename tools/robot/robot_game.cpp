@@ -190,6 +190,10 @@ void RobotGame::SetFirstLevel(int32_t level) {
 }
 
 void RobotGame::OnKeyPoll(int virtualKey) {
+    // Esc that gives a level up is let go once the game has seen it, so that the wait for its
+    // release on the way to the game-over screen ends.
+    if (virtualKey == VK_ESCAPE && giveUp_ && ++escapePolls_ > 1)
+        Headless::SetKeyDown(VK_ESCAPE, false);
     if (virtualKey == VK_RETURN && enterHeld_ && ++enterPolls_ > 1) {
         // Seen once: let go, so that the wait for the key's release ends.
         Headless::SetKeyDown(VK_RETURN, false);
@@ -237,7 +241,10 @@ void RobotGame::Frame() {
     }
     const int64_t droppedBefore = DroppedSeeds;
     const bool wasComplete = LevelComplete;
-    if (giveUp_) Headless::SetKeyDown(VK_ESCAPE, true);
+    if (giveUp_) {
+        Headless::SetKeyDown(VK_ESCAPE, true);
+        escapePolls_ = 0;
+    }
     frameBefore_ = FrameCount;
     livesBefore_ = Lives;
     StateProc();

@@ -68,6 +68,7 @@ private:
     std::string screenViolation_;  // the first screen that differed, until Check reports it
     bool enterHeld_ = false;
     int enterPolls_ = 0;
+    int escapePolls_ = 0;
     int32_t lastClaimed_ = 0;
     int32_t lastLives_ = 0;
     int32_t lastLevel_ = -1;
