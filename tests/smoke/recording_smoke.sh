@@ -56,52 +56,65 @@ hold() {  # KEY SECONDS
 
 now() { date +%s.%N; }
 
-mkdir recorded replayed
-cd recorded || exit 1
-"$program" --data "$work" --record ../game.trz > ../record.txt 2>&1 &
-pid=$!
-wait_for_window || fail "no window for the recorded game"
-sleep 1
-xdotool key Return  # the menu
-sleep 0.6
-game_start=$(now)
-xdotool key Return  # a game
-sleep 1
-# From the top border down, left and up again: a piece of the field cut off.
-hold Down 0.35
-hold Left 0.8
-hold Up 0.6
-sleep 0.3
-# The game polls its keys once a frame: a key is held for a few frames to be seen.
-pause_start=$(now)
-hold p 0.2
-sleep 1.3
-xdotool key F11
-sleep 1.5
-hold p 0.2
-sleep 0.3
-# Along the border, then a trail that runs into itself: a life lost.
-hold Left 0.3
-hold Down 0.3
-hold Right 0.15
-hold Up 0.1
-hold Left 0.3
-sleep 1
-hold Escape 0.2  # the game ends and is written
-sleep 1
-[ -f ../game.trz ] || fail "no recording after the game ended"
-kill -TERM "$pid"
-wait "$pid" || fail "the recording program did not end cleanly"
-cd .. || exit 1
-[ -f recorded/TZDMP000.BMP ] || fail "no screen dump in the recorded pause"
+# The monsters start where the game's random start puts them: now and then one runs into the first
+# trail and the game recorded is not the one meant (no capture). That is the game's luck, not a fault
+# of the recording, so such a game is played again, up to three times; a recording that does not
+# verify fails at once.
+record_game() {
+    rm -rf recorded game.trz
+    mkdir recorded
+    cd recorded || exit 1
+    "$program" --data "$work" --record ../game.trz > ../record.txt 2>&1 &
+    pid=$!
+    wait_for_window || fail "no window for the recorded game"
+    sleep 1
+    xdotool key Return  # the menu
+    sleep 0.6
+    game_start=$(now)
+    xdotool key Return  # a game
+    sleep 1
+    # From the top border down, left and up again: a piece of the field cut off.
+    hold Down 0.35
+    hold Left 0.8
+    hold Up 0.6
+    sleep 0.3
+    # The game polls its keys once a frame: a key is held for a few frames to be seen.
+    pause_start=$(now)
+    hold p 0.2
+    sleep 1.3
+    xdotool key F11
+    sleep 1.5
+    hold p 0.2
+    sleep 0.3
+    # Along the border, then a trail that runs into itself: a life lost.
+    hold Left 0.3
+    hold Down 0.3
+    hold Right 0.15
+    hold Up 0.1
+    hold Left 0.3
+    sleep 1
+    hold Escape 0.2  # the game ends and is written
+    sleep 1
+    [ -f ../game.trz ] || fail "no recording after the game ended"
+    kill -TERM "$pid"
+    wait "$pid" || fail "the recording program did not end cleanly"
+    pid=
+    cd .. || exit 1
+    [ -f recorded/TZDMP000.BMP ] || fail "no screen dump in the recorded pause"
+}
 
-"$program" --data "$data" --verify game.trz > verify.txt 2>&1 || fail "--verify exited $?"
-figures=$(head -n 1 verify.txt)
-lives=$(sed -E 's/.*lives ([0-9]+).*/\1/' <<< "$figures")
-claimed=$(sed -E 's/.*claimed ([0-9]+) pixels.*/\1/' <<< "$figures")
-[ "$lives" -lt 3 ] || fail "no life was lost: $figures"
-# The border alone is 4464 pixels.
-[ "$claimed" -gt 6000 ] || fail "nothing was claimed: $figures"
+mkdir replayed
+for attempt in 1 2 3; do
+    record_game
+    "$program" --data "$data" --verify game.trz > verify.txt 2>&1 || fail "--verify exited $?"
+    figures=$(head -n 1 verify.txt)
+    lives=$(sed -E 's/.*lives ([0-9]+).*/\1/' <<< "$figures")
+    claimed=$(sed -E 's/.*claimed ([0-9]+) pixels.*/\1/' <<< "$figures")
+    # The border alone is 4464 pixels.
+    [ "$lives" -lt 3 ] && [ "$claimed" -gt 6000 ] && break
+    echo "game $attempt was not the one meant (a monster's luck?): $figures"
+    [ "$attempt" -lt 3 ] || fail "no life lost or nothing claimed in three games: $figures"
+done
 
 cd replayed || exit 1
 "$program" --data "$work" --replay ../game.trz > ../replay.txt 2>&1 &
