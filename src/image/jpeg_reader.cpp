@@ -48,17 +48,17 @@ void KeepQuiet(j_common_ptr) {}
 // blocks, some tenths of a second), is made to hold up the game and fails like any broken
 // picture: the scan count bounds the work on small pictures, the block count on large ones.
 constexpr int MaxJpegScans = 500;
-constexpr long MaxScanBlocks = 100L * (MaxPictureSide / 8) * (MaxPictureSide / 8);
+constexpr int64_t MaxScanBlocks = int64_t{100} * (MaxPictureSide / 8) * (MaxPictureSide / 8);
 int ScansCounted = 0;
-long ScanBlocks = 0;
+int64_t ScanBlocks = 0;
 
 // libjpeg calls this before each row of blocks it reads, and for every row it puts out.
 void LimitScans(j_common_ptr common) {
     if (Decoder.input_scan_number != ScansCounted) {  // a new scan has begun
         ScansCounted = Decoder.input_scan_number;
         for (int i = 0; i < Decoder.comps_in_scan; ++i)
-            ScanBlocks += long{Decoder.cur_comp_info[i]->width_in_blocks} *
-                          long{Decoder.cur_comp_info[i]->height_in_blocks};
+            ScanBlocks += int64_t{Decoder.cur_comp_info[i]->width_in_blocks} *
+                          int64_t{Decoder.cur_comp_info[i]->height_in_blocks};
     }
     if (ScansCounted > MaxJpegScans || ScanBlocks > MaxScanBlocks) ReturnToLoader(common);
 }

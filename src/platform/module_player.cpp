@@ -1,5 +1,9 @@
 #include "platform/module_player.h"
 
+#ifdef __EMSCRIPTEN__
+// libxmp's header pulls this one in inside its C block, where its C++ templates cannot be.
+#include <emscripten.h>
+#endif
 #include <xmp.h>
 
 #include <algorithm>

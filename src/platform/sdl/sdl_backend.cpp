@@ -27,6 +27,10 @@
 #include "platform/sdl/sdl_message_box.h"
 #include "platform/win_api.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 struct State {
@@ -56,6 +60,29 @@ State S;
 constexpr Uint64 QuickCallMicroseconds = 100;
 constexpr auto IdleRest = std::chrono::microseconds(900);
 
+#ifdef __EMSCRIPTEN__
+// In a web page nothing the program draws is seen, and no key reaches it, until it gives the
+// browser its turn: the platform's waits do (ASYNCIFY turns each sleep into a return to the page),
+// and a program that calls in without waiting gets a turn after this long anyway.
+constexpr Uint64 LongestWithoutBrowserMicroseconds = 12000;
+Uint64 LastBrowserTurn = 0;
+
+void GiveBrowserItsTurn(unsigned milliseconds) {
+    emscripten_sleep(milliseconds);
+    LastBrowserTurn = SDL_GetPerformanceCounter();
+}
+#endif
+
+// A rest of well under a millisecond natively; in a page, the browser's turn.
+void RestBriefly(std::chrono::microseconds rest) {
+#ifdef __EMSCRIPTEN__
+    (void)rest;
+    GiveBrowserItsTurn(1);
+#else
+    std::this_thread::sleep_for(rest);
+#endif
+}
+
 bool IsInvisibleDriver(const char* driver) {
     return driver != nullptr &&
            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -74,11 +101,20 @@ void EnsureSdl() {
     // SDL drops a controller's input while no window has the keyboard focus, and without a window
     // manager nobody may ever give ours the focus. The game polls only while it is active anyway.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+#ifdef __EMSCRIPTEN__
+    // The page's canvas as a plain 2D picture: exact pixels, and no graphics card needed.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+#endif
     SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ReportSdlError("no video");
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // The game reads keys, never text: without text input SDL keeps Space and the letters from
+    // the browser (no scrolling, no find-as-you-type).
+    SDL_StopTextInput();
+#endif
     // With no display to reach, SDL falls back to drivers that show nothing: the game would run
     // unseen for ever. Only someone who asks for such a driver by name (the tests) gets it.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -160,6 +196,14 @@ void WindowedSize(int* width, int* height) {
 // renderer keeps the game at 4:3 with black bars whatever the window's shape.
 void ToggleWindowed() {
     if (S.window == nullptr) return;
+#ifdef __EMSCRIPTEN__
+    // In a page the window is the page's canvas: full screen is the browser's, which the page
+    // asks for (Alt+Enter is a key the player pressed, so the browser allows it).
+    EM_ASM({
+        if (Module['trazoToggleFullscreen']) Module['trazoToggleFullscreen']();
+    });
+    return;
+#endif
     if ((SDL_GetWindowFlags(S.window) & SDL_WINDOW_FULLSCREEN) != 0) {
         SDL_SetWindowFullscreen(S.window, 0);
         SDL_SetWindowBordered(S.window, SDL_TRUE);
@@ -261,6 +305,10 @@ void ShowDesktop() { ShowFront(); }
 void CreateMainWindow(const std::string& title) {
     EnsureSdl();
     if (!S.videoUsable) return;
+#ifdef __EMSCRIPTEN__
+    // The page's canvas, the game's own size; the page scales it.
+    S.window = SDL_CreateWindow(title.c_str(), 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+#else
     // The window is made as large as the desktop, borderless at its origin, before it asks to be
     // full screen: with no window manager to grant that wish it still covers the desktop.
     int width = 640, height = 480;
@@ -268,6 +316,7 @@ void CreateMainWindow(const std::string& title) {
     S.window =
         SDL_CreateWindow(title.c_str(), 0, 0, width, height,
                          SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+#endif
     if (S.window == nullptr) {
         ReportSdlError("no window");
         return;
@@ -288,6 +337,12 @@ void ShowMainWindow() {
 }
 
 void DesktopSize(int* width, int* height) {
+#ifdef __EMSCRIPTEN__
+    // The page is the program's desktop: the canvas is all it has.
+    *width = 640;
+    *height = 480;
+    return;
+#endif
     EnsureSdl();
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -306,6 +361,10 @@ void PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
     ShowFrontIfDue();
+#ifdef __EMSCRIPTEN__
+    if (MicrosecondsSince(LastBrowserTurn) >= LongestWithoutBrowserMicroseconds)
+        GiveBrowserItsTurn(0);
+#endif
 }
 
 void WaitForEvent() {
@@ -315,7 +374,7 @@ void WaitForEvent() {
 
 void IdleTurn() {
     if (S.lastIdle != 0 && MicrosecondsSince(S.lastIdle) < QuickCallMicroseconds)
-        std::this_thread::sleep_for(IdleRest);
+        RestBriefly(IdleRest);
     S.lastIdle = SDL_GetPerformanceCounter();
 }
 
@@ -325,6 +384,10 @@ bool KeyIsDown(int virtualKey) {
 }
 
 void PollRest() {
+#ifdef __EMSCRIPTEN__
+    GiveBrowserItsTurn(1);
+    return;
+#endif
     // Until the clock's next whole millisecond: a wait for the time sees the same times, a wait
     // for a key sees its release at most a millisecond later, and neither spins the processor.
     timespec now{};

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds Trazo for web browsers into build-web/site/ (index.html, the program's .js and .wasm, and
+# the four archives beside them), with Debian's Emscripten and the libraries built for wasm from
+# Debian's source packages. Installs what is missing (apt-get; it adds a deb-src entry for the
+# source packages).
+#   web.sh            build the site
+#   web.sh --serve    build it and serve it at http://127.0.0.1:8080/ (Ctrl+C stops)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+serve=false
+case "${1:-}" in
+    "") ;;
+    --serve) serve=true ;;
+    *) echo "usage: scripts/web.sh [--serve]" >&2; exit 2 ;;
+esac
+jobs=$(nproc)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# The native build's tools make the game's data; the web build needs the compiler and the wasm
+# libraries' sources.
+scripts/install-deps.sh package
+missing=()
+for package in emscripten dpkg-dev python3; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+fi
+if [ -z "$(apt-cache showsrc libsdl2 2>/dev/null)" ]; then
+    echo "Adding the Debian source packages (deb-src) to apt's sources"
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    $sudo tee /etc/apt/sources.list.d/trazo-web-src.sources > /dev/null <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename $codename-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    $sudo apt-get update -qq
+fi
+export NODE_PATH=/usr/share/nodejs  # emcc's own JavaScript needs Debian's acorn
+
+echo "== The libraries for wasm"
+scripts/web-libs.sh build-web/deps
+
+echo "== The game's data"
+if [ -f build/CMakeCache.txt ]; then
+    native=build
+else
+    native=build-web/native
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DTRAZO_TESTS=OFF \
+        -DTRAZO_BENCHMARKS=OFF > /dev/null
+fi
+cmake --build "$native" -j"$jobs" --target game_pictures sound_data > /dev/null
+
+echo "== The game for wasm"
+emcmake cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON \
+    -DTRAZO_WEB_PREFIX="$PWD/build-web/deps" > /dev/null
+cmake --build build-web/game -j"$jobs"
+
+site=build-web/site
+rm -rf "$site"
+mkdir -p "$site"
+cp web/index.html web/page.js web/page.css build-web/game/trazo.js build-web/game/trazo.wasm \
+    "$site/"
+for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do
+    cp "$native/data/$archive" "$site/"
+done
+echo "The site is in $site/ ($(du -sh "$site" | cut -f1))"
+
+if $serve; then
+    echo "Serving it at http://127.0.0.1:8080/ (Ctrl+C stops)"
+    exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$site"
+fi
