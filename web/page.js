@@ -20,6 +20,17 @@
   const folder = '/trazo';
   const archives = ['ONLY.ONE', 'DATA.ONE', 'AUDIO.ONE', 'VIDEO.ONE'];
 
+  const keyWords = german
+    ? ['bewegen', 'wählen', 'zurück', 'Pause', 'Hilfe', 'Grafik', 'Musik', 'Effekte',
+       'Bildschirmfoto', 'Vollbild']
+    : ['move', 'choose', 'back', 'pause', 'help', 'graphics', 'music', 'effects', 'screen dump',
+       'full screen'];
+  const keyNames = [['←', '↑', '→', '↓'], ['Enter', 'Space'], ['Esc'], ['P'], ['F1'], ['F2'],
+                    ['F8'], ['F9'], ['F11'], ['Alt+Enter']];
+  $('keys').append(...keyNames.flatMap((names, i) => [
+    ...names.map((name) => Object.assign(document.createElement('kbd'), { textContent: name })),
+    ' ' + keyWords[i] + (i + 1 < keyNames.length ? ' · ' : ''),
+  ]));
   $('again').textContent = texts.again;
   $('fullscreen').textContent = texts.fullscreen;
   $('box-cancel').textContent = texts.cancel;

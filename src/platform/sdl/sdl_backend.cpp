@@ -67,8 +67,25 @@ constexpr auto IdleRest = std::chrono::microseconds(900);
 constexpr Uint64 LongestWithoutBrowserMicroseconds = 12000;
 Uint64 LastBrowserTurn = 0;
 
-void GiveBrowserItsTurn(unsigned milliseconds) {
-    emscripten_sleep(milliseconds);
+// Rests about this long and gives the browser its turn. The wake-up comes as a message, not from
+// the timer itself: browsers stretch a timer set from a timer's own callback to 4 ms after a few
+// in a row, which would make every rest, and so every game frame, that much late.
+EM_ASYNC_JS(void, RestInBrowser, (int milliseconds), {
+    await new Promise(function(wake) {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = function() {
+            channel.port1.close();
+            wake();
+        };
+        if (milliseconds > 0)
+            setTimeout(function() { channel.port2.postMessage(0); }, milliseconds);
+        else
+            channel.port2.postMessage(0);
+    });
+});
+
+void GiveBrowserItsTurn(int milliseconds) {
+    RestInBrowser(milliseconds);
     LastBrowserTurn = SDL_GetPerformanceCounter();
 }
 #endif
