@@ -52,15 +52,14 @@ if ! built libSDL2 "$version"; then
         libm loadso/dlopen locale locale/emscripten misc misc/emscripten power power/emscripten
         render render/opengles2 render/software sensor sensor/dummy stdlib thread
         thread/generic timer timer/unix video video/dummy video/emscripten video/yuv2rgb"
-    for folder in $folders; do
-        for file in "$src/$folder"/*.c; do
-            name=${file#"$src"/}
-            echo "$file $objects/$(echo "${name#./}" | tr / _).o"
-        done
-    done | xargs -P "$jobs" -n 2 sh -c \
-        'emcc -O2 -w -c "$0" -o "$1" -I"'"$src"'/../include"'
+    # One compiler run a folder (emcc's own start-up costs half a second), folders side by side.
+    include=$src/../include
+    for folder in $folders; do echo "$folder"; done | xargs -P "$jobs" -I{} sh -c '
+        out="$0/dir_$(echo "{}" | tr ./ __)"
+        mkdir -p "$out" && cd "$out" && emcc -O2 -w -c -I"$2" "$1/{}"/*.c' \
+        "$objects" "$src" "$include"
     rm -f "$prefix/lib/libSDL2.a"
-    emar rcs "$prefix/lib/libSDL2.a" "$objects"/*.o
+    emar rcs "$prefix/lib/libSDL2.a" "$objects"/*/*.o
     rm -rf "$prefix/include/SDL2"
     mkdir -p "$prefix/include/SDL2"
     cp "$src"/../include/*.h "$prefix/include/SDL2/"
