@@ -19,6 +19,7 @@ if [ "${1:-}" != package ]; then
         libjpeg-turbo-progs sox openmpt123                # outside tools that write or read test files
         tecnoballz-data                                   # real ProTracker modules for the tests
         desktop-file-utils appstream man-db lintian       # the package's checks
+        chromium                                          # the browser build's test
     )
 fi
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the optimised build, the Debian package
-# checked and its program run (not installed), then built again and compared byte for byte, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of every
-# fuzz target.
+# Installs what is missing, builds, and runs every test: the optimised build, the browser build
+# played in headless Chromium, the Debian package checked and its program run (not installed),
+# then built again and compared byte for byte, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -10,6 +10,10 @@ jobs=$(nproc)
 scripts/install-deps.sh
 scripts/build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== The browser build, played in headless Chromium"
+scripts/web.sh
+tests/web/browser_test.py build-web/site build/tools/pack/trazo-pack
 
 echo "== Debian package"
 scripts/package.sh > /dev/null
