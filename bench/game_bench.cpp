@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fresh_level.h"
 #include "display/display.h"
 #include "display/random.h"
 #include "display/surface.h"
@@ -48,9 +49,10 @@ constexpr int32_t BorderPixels = 4 * 640 + 4 * 480 - 16;
 // level is set up afresh after this many monster moves.
 constexpr int32_t MovesPerLevel = 3000;
 constexpr int32_t MovesPerFrame = 3;
-// Moves before measuring, so that the snakes have drawn some lines.
-constexpr int32_t WarmUpMoves = 300;
-constexpr uint32_t LevelSeed = 19970501;
+// The snakes have drawn some lines before anything is measured (BenchLevels::WarmUpMoves).
+using BenchLevels::FreshLevel;
+using BenchLevels::FreshLevelWithMonsters;
+using BenchLevels::LevelSeed;
 
 // True when the sprites came from SPIEL.PIX; false when they were drawn here instead.
 bool SpritesLoaded = false;
@@ -132,30 +134,6 @@ bool Ready(benchmark::State& state) {
     if (TheGame().ready) return true;
     state.SkipWithError("the headless display could not be set up");
     return false;
-}
-
-// A fresh level n (counted from 1), as at a level start: no monsters yet, the player on the top
-// border, the screen showing the empty field.
-void FreshLevel(int32_t n) {
-    Score = 0;
-    Lives = 3;
-    LevelIndex = n - 1;
-    FrameCount = 0;
-    GameOver = false;
-    LevelComplete = false;
-    BouncerCount = SnakeCount = DrifterCount = 0;
-    SetUpLevel();
-    ResetPlayer();
-    ShowPlayfield();
-    ClearDirty(DirtyRects);
-}
-
-void FreshLevelWithMonsters(int32_t n, uint32_t seed) {
-    FreshLevel(n);
-    SeedRandom(seed);
-    CreateMonsters(n);
-    for (int32_t i = 0; i < WarmUpMoves; ++i) MoveMonsters();
-    ClearDirty(DirtyRects);
 }
 
 double Seconds(Clock::time_point start, Clock::time_point end) {
