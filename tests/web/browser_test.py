@@ -7,9 +7,10 @@
 Serves SITE_DIR (index.html, trazo.js, trazo.wasm and the archives) on 127.0.0.1 and drives
 Debian's Chromium over the DevTools protocol on a pipe. The page reaches its cover; a click starts
 the program; the canvas shows the title picture, F1 there opens the page's dialog (the welcome
-box, then the help box) and Enter closes it, the title stays; Esc gives the menu, Enter a game
-with its blue border and status line; a trail drawn with the cursor keys claims a piece of the
-field; the page's audio context runs; in a browser that prefers German the menu is German; and the
+box, then the help box) and Enter closes it, the title stays; Alt+Enter switches the browser's
+full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
+and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
+is offered as a download; the page's audio context runs; in a browser that prefers German the menu is German; and the
 console has no error. The reference pictures come from the site's own archives (PACK_TOOL extracts
 them) as djpeg decodes them, with the tolerance of the native screen checks: a channel may be 4 %
 off, and 0.5 % of the pixels more than that.
@@ -53,6 +54,7 @@ KEYS = {
     'ArrowRight': ('ArrowRight', 'ArrowRight', 39, ''),
     'ArrowDown': ('ArrowDown', 'ArrowDown', 40, ''),
     'F1': ('F1', 'F1', 112, ''),
+    'F11': ('F11', 'F11', 122, ''),
 }
 
 
@@ -285,6 +287,19 @@ class Page:
         time.sleep(hold)
         self.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
         time.sleep(after)
+
+    def alt_enter(self):
+        """Alt+Enter as the player presses it: Alt down, Enter pressed with it, both let go."""
+        alt = {'key': 'Alt', 'code': 'AltLeft', 'windowsVirtualKeyCode': 18,
+               'nativeVirtualKeyCode': 18}
+        enter = {'key': 'Enter', 'code': 'Enter', 'windowsVirtualKeyCode': 13,
+                 'nativeVirtualKeyCode': 13, 'modifiers': 1}
+        self.send('Input.dispatchKeyEvent', dict(alt, type='rawKeyDown', modifiers=1))
+        self.send('Input.dispatchKeyEvent', dict(enter, type='rawKeyDown'))
+        time.sleep(0.15)
+        self.send('Input.dispatchKeyEvent', dict(enter, type='keyUp'))
+        self.send('Input.dispatchKeyEvent', dict(alt, type='keyUp'))
+        time.sleep(0.15)
 
     def click(self, x, y):
         for kind in ('mouseMoved', 'mousePressed', 'mouseReleased'):
@@ -551,6 +566,36 @@ class Player:
                                f'{self.page.evaluate(AUDIO)!r} after the first key, not running')
         self.passes('the audio context runs after the first key')
 
+    def fullscreen(self):
+        # The chord is the page's: the browser's full screen, and no Enter for the title.
+        page = self.page
+        full = '(document.fullscreenElement && document.fullscreenElement.id) || "none"'
+        page.alt_enter()
+        if page.wait_for(f'({full}) === "stage"', 5) is None:
+            self.fail('fullscreen', f'Alt+Enter gave the full screen to {page.evaluate(full)!r}, '
+                                    'not to the game\'s #stage')
+        page.screenshot('fullscreen')
+        page.alt_enter()
+        if page.wait_for(f'({full}) === "none"', 5) is None:
+            self.fail('fullscreen', 'Alt+Enter again did not leave the full screen')
+        self.wait_for_screen('title-after-fullscreen', self.shows('TITEL'), 5)
+        self.passes('Alt+Enter switches the browser\'s full screen on and off; the title stays')
+
+    def screen_dump(self):
+        # F11's dump is offered as a download: a link to the BMP file the game wrote.
+        page = self.page
+        page.key('F11')
+        link = page.wait_for('''(async () => {
+            const link = document.querySelector('#dumps a');
+            if (!link) return null;
+            const bytes = (await (await fetch(link.href)).arrayBuffer()).byteLength;
+            return {name: link.download, bytes: bytes};
+        })()''', 10)
+        if not link or link['name'] != 'TZDMP000.BMP' or link['bytes'] != 614454:
+            self.fail('dump', f'F11 offered no 640 x 480 BMP to download: {link}')
+        self.passes(f'F11 offers its screen dump {link["name"]} ({link["bytes"]} bytes) as a '
+                    'download')
+
     def menu(self):
         self.page.key('Escape')
         self.wait_for_screen('menu', self.shows('EMENU1'), 20)
@@ -637,9 +682,11 @@ class Player:
         self.title()
         self.boxes_on_title()
         self.audio()
+        self.fullscreen()
         self.menu()
         self.game()
         self.capture()
+        self.screen_dump()
         self.german()
         self.console()
 
