@@ -27,7 +27,10 @@ unpack() {
     if [ ! -d "$folder" ]; then
         (cd "$sources" && apt-get source -qq --download-only "$name=$version" > /dev/null 2>&1 ||
             apt-get source -q --download-only "$name=$version")
-        (cd "$sources" && dpkg-source -q -x "${name}_${version#*:}.dsc" "$folder" > /dev/null)
+        # Quiet unless it fails: without the uploaders' keys installed it warns about each
+        # signature (apt has checked the files against the archive's signed index already).
+        (cd "$sources" && dpkg-source -q -x "${name}_${version#*:}.dsc" "$folder" \
+            > "$sources/$name.log" 2>&1) || { cat "$sources/$name.log"; exit 1; }
     fi
     echo "$folder"
 }
