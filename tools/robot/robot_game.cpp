@@ -136,12 +136,7 @@ int32_t UnlinedPixels(uint16_t beside) {
 }
 
 RobotGame::RobotGame(uint32_t seed)
-    : musicOff_(MusicOff), effectsOff_(EffectsOff), stateProc_(StateProc) {
-    InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL);
-    MusicOff = 1;
-    EffectsOff = 1;
-    InitMusic();
-    LoadEffects();
+    : seat_(TakeSilentSeat()) {
     SeedRandom(seed);
     Headless::OnKeyPoll([this](int key) { OnKeyPoll(key); });
     NewGame();
@@ -149,17 +144,9 @@ RobotGame::RobotGame(uint32_t seed)
 
 RobotGame::~RobotGame() {
     Headless::OnKeyPoll(nullptr);
-    ReleaseGame();
-    delete GameOverPicture;
-    GameOverPicture = nullptr;
-    ShutdownMusic();
-    ReleaseEffects();
-    ShutDownDisplay();
+    LeaveSilentSeat(seat_);
     for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN, VK_ESCAPE})
         Headless::SetKeyDown(key, false);
-    MusicOff = musicOff_;
-    EffectsOff = effectsOff_;
-    StateProc = stateProc_;
 }
 
 void RobotGame::NewGame() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "robot/robot.h"
+#include "silent_seat.h"
 
 namespace robot {
 
@@ -81,8 +82,7 @@ private:
     int32_t frameBefore_ = -1;  // FrameCount and Lives as the frame began
     int32_t livesBefore_ = 0;
     int32_t screenCheckedFrame_ = -1;
-    uint8_t musicOff_, effectsOff_;  // as they were before the robot sat down
-    void (*stateProc_)();
+    SilentSeat seat_;  // the switches as they were before the robot sat down
 };
 
 // What must hold on the field outside a capture: the two state surfaces equal, the border whole,

@@ -12,6 +12,7 @@
 #include "screens/game_flow.h"
 #include "screens/recorded_game.h"
 #include "screens/screen.h"
+#include "silent_seat.h"
 
 namespace verify {
 
@@ -50,15 +51,9 @@ std::string Describe(const RecordingFigures& f) {
 }
 
 Outcome CheckRecording(const Recording& recording) {
-    const uint8_t musicOff = MusicOff, effectsOff = EffectsOff, fast = FastGraphics;
-    const uint8_t english = IsEnglish;
-    const StateProcedure stateProc = StateProc;
+    const uint8_t fast = FastGraphics, english = IsEnglish;
     Headless::SetGreenBits(recording.greenBits);
-    InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL);
-    MusicOff = 1;
-    EffectsOff = 1;
-    InitMusic();
-    LoadEffects();
+    const SilentSeat seat = TakeSilentSeat();
 
     ReplayGame(recording);
     StartReplay();
@@ -99,18 +94,10 @@ Outcome CheckRecording(const Recording& recording) {
     outcome.same = d.empty();
 
     ResetRecordedGames();
-    ReleaseGame();
-    delete GameOverPicture;
-    GameOverPicture = nullptr;
-    ShutdownMusic();
-    ReleaseEffects();
-    ShutDownDisplay();
+    LeaveSilentSeat(seat);
     Headless::SetGreenBits(6);
-    MusicOff = musicOff;
-    EffectsOff = effectsOff;
     FastGraphics = fast;
     IsEnglish = english;
-    StateProc = stateProc;
     return outcome;
 }
 

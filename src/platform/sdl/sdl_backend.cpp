@@ -358,8 +358,7 @@ void DesktopSize(int* width, int* height) {
     // The page is the program's desktop: the canvas is all it has.
     *width = 640;
     *height = 480;
-    return;
-#endif
+#else
     EnsureSdl();
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -369,6 +368,7 @@ void DesktopSize(int* width, int* height) {
         *width = 640;
         *height = 480;
     }
+#endif
 }
 
 void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -403,8 +403,7 @@ bool KeyIsDown(int virtualKey) {
 void PollRest() {
 #ifdef __EMSCRIPTEN__
     GiveBrowserItsTurn(1);
-    return;
-#endif
+#else
     // Until the clock's next whole millisecond: a wait for the time sees the same times, a wait
     // for a key sees its release at most a millisecond later, and neither spins the processor.
     timespec now{};
@@ -416,6 +415,7 @@ void PollRest() {
         until.tv_nsec -= 1000000000;
     }
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+#endif
 }
 
 void SetPadBIsEscape(bool escape) { SetGamepadBIsEscape(escape); }
