@@ -10,8 +10,9 @@ the program; the canvas shows the title picture, F1 there opens the page's dialo
 box, then the help box) and Enter closes it, the title stays; Alt+Enter switches the browser's
 full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
 and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
-is offered as a download; the page's audio context runs; in a browser that prefers German the menu is German; and the
-console has no error. The reference pictures come from the site's own archives (PACK_TOOL extracts
+is offered as a download; the page's audio context runs; in a browser that prefers German the
+menu is German; Esc on Credits ends the program and the page says so; and the console has no
+error. The reference pictures come from the site's own archives (PACK_TOOL extracts
 them) as djpeg decodes them, with the tolerance of the native screen checks: a channel may be 4 %
 off, and 0.5 % of the pixels more than that.
 
@@ -670,6 +671,23 @@ class Player:
         self.wait_for_screen('de-menu', self.shows('MENU1'), 20)
         self.passes('in a browser that prefers German the menu is German, MENU1.JPG')
 
+    def ending(self):
+        # Esc on the menu's Credits entry ends the program at once: the page says so and offers
+        # to play again.
+        page = self.page
+        page.key('ArrowDown')
+        page.key('Escape')
+        ended = page.wait_for(f'''({STATE}) === "ended" && (() => {{
+            const ended = document.getElementById('ended');
+            const again = document.getElementById('again');
+            return !ended.hidden && again && again.offsetWidth > 0 && ended.textContent.trim();
+        }})()''', 10)
+        if not ended:
+            self.fail('ended', f'Esc on Credits did not end the program with the page saying so '
+                               f'(state {page.evaluate(STATE)!r})')
+        page.screenshot('ended')
+        self.passes(f'Esc on Credits ends the program; the page says "{" ".join(ended.split())}"')
+
     def console(self):
         errors = self.page.errors
         if errors:
@@ -688,6 +706,7 @@ class Player:
         self.capture()
         self.screen_dump()
         self.german()
+        self.ending()
         self.console()
 
 

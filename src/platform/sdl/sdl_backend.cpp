@@ -478,5 +478,13 @@ int RunWinMain(int (*winMain)(HINSTANCE, HINSTANCE, char*, int)) {
     if (S.window) SDL_DestroyWindow(S.window);
     S = State{};
     SDL_Quit();
+#ifdef __EMSCRIPTEN__
+    // In a page, main came back here after resting in the browser many times over: nobody waits
+    // for its return value any more. The program ends by exit, which tells the page it has ended,
+    // from a turn that Emscripten's own timer started: that one takes exit's unwinding quietly
+    // (our rests wake from a message, where it would show as an uncaught exception).
+    emscripten_sleep(0);
+    std::exit(exitCode);
+#endif
     return exitCode;
 }
