@@ -396,6 +396,21 @@ TEST_F(FrontEndTest, EnterWinsOverF1OnTheTitleAndTheMenuDoesNotWrapUpwards) {
     EXPECT_EQ(boxes[0].caption, "Trazo - Help");
 }
 
+TEST_F(FrontEndTest, UpOnTheLastMenuEntryGoesBackToTheCredits) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(Run({{{VK_RETURN}, {}},
+                   {{VK_DOWN}, {}},
+                   {{VK_DOWN}, [] { EXPECT_EQ(StateProc, MenuQuitProc); }},
+                   {{VK_UP},
+                    [] {
+                        EXPECT_EQ(StateProc, MenuCreditsProc);
+                        Shows("EMENU2.JPG");
+                    }},
+                   {{VK_ESCAPE}, {}, 100}}),
+              4u);  // Esc on the credits entry ends the program at once
+    EXPECT_EQ(exitCode_, 0);
+}
+
 TEST_F(FrontEndTest, WelcomeBoxInBothLanguagesAndTheGermanMenu) {
     for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(lang);
