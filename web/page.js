@@ -60,10 +60,10 @@
          [['F11'], 'screen dump'], [['Alt+Enter'], 'full screen']],
     touch: german
       ? [[['Daumen links'], 'bewegen (halten, zum Abbiegen gleiten)'], [['OK'], 'wählen, weiter'],
-         [['Zurück'], 'beendet ein Spiel, im Menü: verlassen'], [['⏸'], 'Pause'],
+         [['Zurück'], 'beendet ein Spiel, im Menü: verlassen'], [['Pause'], 'Pause'],
          [['⋯'], 'Hilfe, Grafik, Musik, Effekte, Bildschirmfoto, Vollbild']]
       : [[['left thumb'], 'move (hold; slide to turn)'], [['OK'], 'choose, go on'],
-         [['Back'], 'ends a game; on the menu: leave'], [['⏸'], 'pause'],
+         [['Back'], 'ends a game; on the menu: leave'], [['Pause'], 'pause'],
          [['⋯'], 'help, graphics, music, effects, screen dump, full screen']],
     pad: german
       ? [[['Steuerkreuz', 'Stick'], 'bewegen'], [['A', 'Start'], 'wählen, weiter'],
@@ -74,12 +74,16 @@
          [['F1', 'F2', 'F8', 'F9', 'F11'], 'on the keyboard']],
   };
 
+  // Under the game in the footer; on a phone held upright also between the game and the
+  // controls, where it stays in full screen.
   function showLegend(kind) {
     const entries = legends[kind];
-    $('keys').replaceChildren(...entries.flatMap(([names, word], i) => [
-      ...names.map((name) => Object.assign(document.createElement('kbd'), { textContent: name })),
-      ' ' + word + (i + 1 < entries.length ? ' · ' : ''),
-    ]));
+    for (const legend of [$('keys'), $('touch-keys')]) {
+      legend.replaceChildren(...entries.flatMap(([names, word], i) => [
+        ...names.map((name) => Object.assign(document.createElement('kbd'), { textContent: name })),
+        ' ' + word + (i + 1 < entries.length ? ' · ' : ''),
+      ]));
+    }
   }
 
   // --- The size of the game: whole multiples where 1x fits, every row kept where it does not ---
