@@ -478,7 +478,7 @@
     showOver(cover, coverText());
     cover.addEventListener('click', start);
     window.addEventListener('keydown', start, true);
-    offerUpdate();
+    keepSite();
   }
 
   function playAgain() {
@@ -646,7 +646,10 @@
       newWorker = null;
     }
   }
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Registered once the page has what it needs: on a first visit its downloads come first, and
+  // the worker then finds the files in the browser's cache.
+  function keepSite() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     const hadController = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then((registration) => {
       const waiting = (worker) => {

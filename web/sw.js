@@ -8,11 +8,27 @@ const VERSION = '@VERSION@';
 const FILES = @FILES@;
 const CACHE = 'trazo-' + VERSION;
 
+// Every file afresh from the server (revalidated, never an old copy from the HTTP cache), all of
+// them or none, and only when they are this build's: the server's list names this version and
+// every file has the size it gives. Otherwise the install fails, the old build stays in charge,
+// and the browser tries again on a later visit (a site half uploaded, say).
+async function keepBuild() {
+  const fresh = (name) => fetch(new Request(name, { cache: 'no-cache' }));
+  const site = await (await fresh('site.json')).clone().json();
+  if (site.version !== VERSION) throw new Error('the server has another build: ' + site.version);
+  const cache = await caches.open(CACHE);
+  await cache.addAll(FILES.map((name) => new Request(name, { cache: 'no-cache' })));
+  for (const [name, bytes] of Object.entries(site.files)) {
+    const kept = await cache.match(name);
+    if (!kept || (await kept.arrayBuffer()).byteLength !== bytes) {
+      await caches.delete(CACHE);
+      throw new Error(name + ' is not the size this build gives it');
+    }
+  }
+}
+
 self.addEventListener('install', (event) => {
-  // Every file afresh from the server (revalidated, never an old copy from the HTTP cache), all
-  // of them or none: a failed download leaves the old build in charge.
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((name) => new Request(name, { cache: 'no-cache' })))));
+  event.waitUntil(keepBuild());
 });
 
 self.addEventListener('message', (event) => {
