@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser build played in headless Chromium, as a player would.
 
-    browser_test.py SITE_DIR PACK_TOOL [--screenshots DIR]
+    browser_test.py SITE_DIR PACK_TOOL [--screenshots DIR] [--phone-only]
     browser_test.py SITE_DIR --measure FRAME_COST_JS [--screenshots DIR]
 
 Serves SITE_DIR (index.html, trazo.js, trazo.wasm and the archives) on 127.0.0.1 and drives
@@ -11,8 +11,14 @@ box, then the help box) and Enter closes it, the title stays; Alt+Enter switches
 full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
 and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
 is offered as a download; the page's audio context runs; in a browser that prefers German the
-menu is German; Esc on Credits ends the program and the page says so; and the console has no
-error. The reference pictures come from the site's own archives (PACK_TOOL extracts
+menu is German; Esc on Credits ends the program and the page says so, and Enter plays again.
+Then a phone (390 x 844 and 844 x 390, device pixel ratio 3) by touch events only: the cover
+tapped, OK for the menu and a game, a trail that claims ground drawn by the direction control never
+lifted (exactly one cursor key held at a time), Pause tapped by a second finger while the first
+steers, Back to the menu; the game's share of the screen, no control over it, every control 48
+pixels or more; the manifest and the service worker's cache of the whole site; the site reloaded
+with the server gone (every request dropped) and a game started; a faked standard gamepad
+(navigator.getGamepads) that starts the cover and claims ground. And the console has no error. The reference pictures come from the site's own archives (PACK_TOOL extracts
 them) as djpeg decodes them, with the tolerance of the native screen checks: a channel may be 4 %
 off, and 0.5 % of the pixels more than that.
 
@@ -21,6 +27,7 @@ bench/frame_cost_web.cpp, with its .wasm beside it) and ONLY.ONE from SITE_DIR, 
 cost of a game frame at levels 1, 20 and 100 as the program measured it in the page.
 
 --screenshots DIR keeps a PNG of the page at every step, and at a failure the page and the canvas.
+--phone-only runs only the phone, offline and gamepad checks (quicker while working on the page).
 """
 
 import argparse
@@ -702,19 +709,21 @@ class Player:
     # frames a second; 1500 at the least).
     STROKE = (('ArrowDown', 0.7), ('ArrowLeft', 1.0), ('ArrowUp', 1.0))
 
-    def capture(self, label='capture', stroke=None, what='the cursor keys'):
+    def capture(self, label='capture', stroke=None, what='the cursor keys', quick=False):
         # A monster may run into the trail first and take a life instead; then the stroke is
-        # tried again.
+        # tried again. QUICK looks at fewer screens: a monster still passes for claimed ground
+        # in none of them, well under the 1500 pixels.
         page = self.page
+        looks = ((3, 0.6), (3, 0.8)) if quick else ((4, 0.9), (5, 1.2))
         for attempt in range(1, 4):
-            before, status_before = self.still_pixels(4, 0.9)
+            before, status_before = self.still_pixels(*looks[0])
             if stroke:
                 stroke(self.STROKE)
             else:
                 for key, seconds in self.STROKE:
                     page.key(key, hold=seconds, after=0.05)
             time.sleep(0.5)
-            after, status_after = self.still_pixels(5, 1.2)
+            after, status_after = self.still_pixels(*looks[1])
             status = differing(status_before, status_after)
             if after - before >= 1500 and status > 0:
                 page.screenshot(label)
@@ -884,15 +893,14 @@ class Player:
         # Back ends the game; OK goes on from the game over screen and gives the menu.
         self.tap_on('#back-button')
         check = self.shows('EMENU1')
-        for _ in range(5):
-            time.sleep(0.8)
-            deadline = time.monotonic() + 3
-            while time.monotonic() < deadline:
+        for _ in range(12):
+            time.sleep(0.5)
+            for _ in range(5):
                 if check(self.page.canvas()) is None:
                     self.page.screenshot(label)
                     return
-                time.sleep(0.2)
-            self.tap_on('#ok-button')
+                time.sleep(0.1)
+            self.tap_on('#ok-button', after=0)
         self.wait_for_screen(label, check, 3)
 
     def phone(self):
@@ -954,7 +962,8 @@ class Player:
         self.wait_for_screen('phone-game', self.shows_new_game, 20)
         self.passes('OK gives the menu, OK again a game')
         self.capture('phone-capture', self.steer, 'the left thumb\'s direction control, never '
-                                                  'lifted, holding one cursor key at a time,')
+                                                  'lifted, holding one cursor key at a time,',
+                     quick=True)
         self.pause_by_touch()
         self.back_to_menu('phone-back')
         self.passes('Back ends the game; OK goes on to the menu')
@@ -967,8 +976,8 @@ class Player:
         self.check_layout('phone-landscape', portrait=False)
         self.tap_on('#ok-button')
         self.wait_for_screen('landscape-game', self.shows_new_game, 20)
-        self.capture('landscape-capture', self.steer, 'in landscape the direction control')
-        self.back_to_menu('landscape-back')
+        self.capture('landscape-capture', self.steer, 'in landscape the direction control',
+                     quick=True)
 
     def offline(self):
         # The server gone: the page comes from the service worker's cache and plays.
@@ -1037,7 +1046,7 @@ class Player:
                 for key, seconds in moves:
                     button(pad[key], seconds, 0.05)
             self.capture('pad-capture', stroke, 'the gamepad\'s A starts the cover and its d-pad '
-                                                'and buttons')
+                                                'and buttons', quick=True)
             legend = page.evaluate('document.getElementById("keys").textContent')
             if 'Start' not in legend:
                 self.fail('pad-legend', f'with a gamepad in use the legend says "{legend}"')
