@@ -391,6 +391,40 @@ CANVAS_PIXELS = '''(() => {
     return btoa(text);
 })()'''
 
+# One look at the canvas for Player.still_pixels: a pixel of the field below the status strip
+# stays marked while it differs from a new field in every look since the first; the marks counted,
+# and on the first look the status line's top 20 rows as RGB bytes.
+STILL_PIXELS = '''(() => {
+    const canvas = document.getElementById('canvas');
+    const context = canvas && canvas.width === 640 && canvas.height === 480 &&
+                    canvas.getContext('2d');
+    if (!context) return null;
+    const data = context.getImageData(0, 0, 640, 480).data;
+    const first = %(first)s, rows = %(rows)d, limit = %(fuzz)f * 255;
+    if (first || !window.trazoStillMarks)
+        window.trazoStillMarks = new Uint8Array(640 * (480 - rows)).fill(1);
+    const marks = window.trazoStillMarks;
+    let still = 0;
+    for (let y = rows; y < 480; y++) {
+        for (let x = 0; x < 640; x++) {
+            const i = (y * 640 + x) * 4;
+            const blue = x < 2 || x >= 638 || y < 2 || y >= 478 ? 255 : 0;
+            const off = data[i] > limit || data[i + 1] > limit ||
+                        Math.abs(data[i + 2] - blue) > limit;
+            const mark = (y - rows) * 640 + x;
+            if (!off) marks[mark] = 0;
+            still += marks[mark];
+        }
+    }
+    let status = '';
+    if (first) {
+        let text = '';
+        for (let i = 0; i < 640 * 20 * 4; i += 4)
+            text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+        status = btoa(text);
+    }
+    return {still, status};
+})()'''
 STATE = 'window.trazoPage ? window.trazoPage.state : null'
 BOX = '''(() => {
     const page = window.trazoPage, box = document.getElementById('box');
@@ -690,19 +724,19 @@ class Player:
         """Per pixel of the field below the status strip: 1 where it differs from a new field in
         every one of SHOTS canvases taken over SPREAD seconds. The monsters move on; what the
         player claimed stays."""
-        below = HEIGHT - STATUS_ROWS
-        new = crop(self.field, 0, STATUS_ROWS, WIDTH, below)
-        still = None
-        status = None
+        # Compared in the page, as field_picture() and differing() would: a pixel is off where a
+        # channel is more than FUZZ from the new field's black, or blue on its border.
+        still = status = None
         for shot in range(shots):
-            pixels = self.page.canvas()
-            status = status or crop(pixels, 0, 0, WIDTH, 20)
-            off = differing_channels(crop(pixels, 0, STATUS_ROWS, WIDTH, below), new)
-            off = bytes(off[i] | off[i + 1] | off[i + 2] for i in range(0, len(off), 3))
-            still = off if still is None else bytes(a & b for a, b in zip(still, off))
+            seen = self.page.evaluate(STILL_PIXELS % {'first': 'true' if shot == 0 else 'false',
+                                                      'rows': STATUS_ROWS, 'fuzz': FUZZ})
+            if seen is None:
+                raise Failure('the page has no 640 x 480 canvas#canvas with a 2D context')
+            still = seen['still']
+            status = status or base64.b64decode(seen['status'])
             if shot + 1 < shots:
                 time.sleep(spread / (shots - 1))
-        return sum(still), status
+        return still, status
 
     # From the top border down, left and up again: the piece of the field beside the start is
     # cut off, and its lower rows show below the status strip (some 7700 pixels at the game's 40
