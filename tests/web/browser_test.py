@@ -18,9 +18,10 @@ lifted (exactly one cursor key held at a time), Pause tapped by a second finger 
 steers, Back to the menu; the game's share of the screen, no control over it, every control 48
 pixels or more; the manifest and the service worker's cache of the whole site; the site reloaded
 with the server gone (every request dropped) and a game started; a faked standard gamepad
-(navigator.getGamepads) that starts the cover and claims ground. And the console has no error. The reference pictures come from the site's own archives (PACK_TOOL extracts
-them) as djpeg decodes them, with the tolerance of the native screen checks: a channel may be 4 %
-off, and 0.5 % of the pixels more than that.
+(navigator.getGamepads) that starts the cover and claims ground. And the console has no error.
+The reference pictures come from the site's own archives (PACK_TOOL extracts them) as djpeg
+decodes them, with the tolerance of the native screen checks: a channel may be 4 % off, and 0.5 %
+of the pixels more than that.
 
 --measure loads web/frame-cost.html beside FRAME_COST_JS (the browser build of
 bench/frame_cost_web.cpp, with its .wasm beside it) and ONLY.ONE from SITE_DIR, and prints the
