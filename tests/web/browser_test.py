@@ -680,6 +680,28 @@ class Player:
                                f'{self.page.evaluate(AUDIO)!r} after the first key, not running')
         self.passes('the audio context runs after the first key')
 
+    def hidden_tab(self):
+        # The browser hides the tab (another tab in front, the window minimised): headless
+        # Chromium never does, so the page is told so as a browser tells it.
+        page = self.page
+        tell = '''((hidden) => {
+            for (const [name, value] of [['hidden', hidden],
+                                         ['visibilityState', hidden ? 'hidden' : 'visible']])
+                Object.defineProperty(document, name, {value, configurable: true});
+            document.dispatchEvent(new Event('visibilitychange'));
+        })(%s)'''
+        page.evaluate(tell % 'true')
+        silent = page.wait_for(f'({AUDIO}) === "suspended" && window.trazoPage.paused', 5)
+        page.evaluate(tell % 'false')
+        page.evaluate('delete document.hidden; delete document.visibilityState')
+        if not silent:
+            paused = page.evaluate('window.trazoPage.paused')
+            self.fail('hidden', f'a hidden tab still plays: the audio context is '
+                                f'{page.evaluate(AUDIO)!r}, the page paused: {paused}')
+        if not page.wait_for(f'({AUDIO}) === "running" && !window.trazoPage.paused', 5):
+            self.fail('hidden', f'shown again the tab stays silent ({page.evaluate(AUDIO)!r})')
+        self.passes('a hidden tab is silent and shows the game paused; shown again it plays on')
+
     def fullscreen(self):
         # The chord is the page's: the browser's full screen, and no Enter for the title.
         page = self.page
@@ -1106,6 +1128,7 @@ class Player:
         self.title()
         self.boxes_on_title()
         self.audio()
+        self.hidden_tab()
         self.fullscreen()
         self.menu()
         self.game()
