@@ -160,7 +160,10 @@
   for (const kind of ['contextmenu', 'selectstart', 'dragstart', 'gesturestart']) {
     document.addEventListener(kind, (event) => event.preventDefault());
   }
-  document.addEventListener('touchmove', (event) => event.preventDefault(), { passive: false });
+  // A message box taller than the screen still scrolls.
+  document.addEventListener('touchmove', (event) => {
+    if (!$('box').contains(event.target)) event.preventDefault();
+  }, { passive: false });
   document.addEventListener('dblclick', (event) => event.preventDefault());
 
   function showOver(element, text) {
