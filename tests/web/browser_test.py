@@ -788,6 +788,7 @@ class Player:
                             f'{after - before} more pixels of it show claimed ground, the status '
                             f'line changed in {status} pixels (stroke {attempt})')
                 return
+            page.screenshot(f'{label}-missed-{attempt}')
             print(f'# stroke {attempt} claimed nothing: {after - before} more pixels of claimed '
                   f'ground, {status} of the status line changed (a monster\'s luck?)',
                   flush=True)
@@ -1017,7 +1018,9 @@ class Player:
         self.wait_for_screen('phone-menu', self.shows('EMENU1'), 20)
         self.tap_on('#ok-button')
         self.wait_for_screen('phone-game', self.shows_new_game, 20)
-        self.passes('OK gives the menu, OK again a game')
+        if not page.wait_for('window.trazoPage.wakeLock === true', 5):
+            self.fail('wake-lock', 'the page holds no screen wake lock while the game runs')
+        self.passes('OK gives the menu, OK again a game; the page holds a screen wake lock')
         self.capture('phone-capture', self.steer, 'the left thumb\'s direction control, never '
                                                   'lifted, holding one cursor key at a time,',
                      quick=True)
