@@ -316,9 +316,13 @@
   function closeMore() {
     more.hidden = true;
   }
+  // A tap holds its key at least this long: the browser may hand over a quick tap's touch and
+  // release together, and the screens that poll a key (the title's Enter) would miss it.
+  const ShortestPress = 100;
   for (const button of document.querySelectorAll('button[data-key]')) {
     const key = +button.dataset.key;
     const inMenu = more.contains(button);
+    let pressedAt = 0;
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();  // no focus, no text selection, no compatibility mouse events
       const holder = 'button' + event.pointerId;
@@ -327,13 +331,17 @@
         button.setPointerCapture(event.pointerId);
       } catch (e) { /* a synthetic pointer */ }
       button.classList.add('held');
+      pressedAt = performance.now();
       press(key, holder);
     });
     const up = (event) => {
-      if (button.dataset.holder !== 'button' + event.pointerId) return;
+      const holder = 'button' + event.pointerId;
+      if (button.dataset.holder !== holder) return;
       delete button.dataset.holder;
       button.classList.remove('held');
-      release(key, 'button' + event.pointerId);
+      const early = pressedAt + ShortestPress - performance.now();
+      if (early > 0) setTimeout(() => release(key, holder), early);
+      else release(key, holder);
       if (inMenu && event.type === 'pointerup') closeMore();
     };
     for (const kind of ['pointerup', 'pointercancel', 'lostpointercapture']) {
