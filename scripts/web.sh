@@ -56,7 +56,7 @@ else
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DTRAZO_TESTS=OFF \
         -DTRAZO_BENCHMARKS=OFF > /dev/null
 fi
-cmake --build "$native" -j"$jobs" --target game_pictures sound_data > /dev/null
+cmake --build "$native" -j"$jobs" --target game_pictures sound_data web_icons > /dev/null
 
 echo "== The game for wasm"
 emcmake cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON \
@@ -66,11 +66,36 @@ cmake --build build-web/game -j"$jobs"
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
-cp web/index.html web/page.js web/page.css build-web/game/trazo.js build-web/game/trazo.wasm \
-    "$site/"
+cp web/index.html web/page.js web/page.css web/manifest.webmanifest \
+    "$native/web-icons/icon-192.png" "$native/web-icons/icon-512.png" \
+    build-web/game/trazo.js build-web/game/trazo.wasm "$site/"
 for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do
     cp "$native/data/$archive" "$site/"
 done
+# The build's version is the hash of every file of the site: the service worker keeps them in one
+# cache of that name, and a new version replaces the old one whole. site.json tells the page the
+# sizes of what it loads, for its progress bar.
+python3 - "$site" <<'SITE'
+import hashlib, json, os, sys
+site = sys.argv[1]
+names = sorted(os.listdir(site))
+digest = hashlib.sha256()
+for name in names:
+    with open(os.path.join(site, name), 'rb') as file:
+        digest.update(name.encode() + b'\0' + file.read())
+version = digest.hexdigest()[:16]
+loaded = ['trazo.wasm', 'ONLY.ONE', 'DATA.ONE', 'AUDIO.ONE', 'VIDEO.ONE']
+with open(os.path.join(site, 'site.json'), 'w') as file:
+    json.dump({'version': version,
+               'files': {name: os.path.getsize(os.path.join(site, name)) for name in loaded}},
+              file, indent=1)
+with open('web/sw.js') as file:
+    worker = file.read()
+worker = worker.replace("'@VERSION@'", json.dumps(version)).replace(
+    '@FILES@', json.dumps(names + ['site.json']))
+with open(os.path.join(site, 'sw.js'), 'w') as file:
+    file.write(worker)
+SITE
 echo "The site is in $site/ ($(du -sh "$site" | cut -f1))"
 
 if $serve; then
