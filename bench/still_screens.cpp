@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     } steps[] = {
         {{}, 0, "title"},
         {{"Return"}, 1.0, "menu"},
-        {{"Down", "Return"}, 6.0, "credits, revealed"},
+        {{"Down", "Return"}, 10.0, "credits, revealed"},
         {{"Return", "Up", "Return"}, 2.0, "game, level 1 (moving)"},
         {{"p"}, 1.0, "pause"},
         {{"p", "Escape"}, 1.5, "game over"},

@@ -139,11 +139,10 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     MessagesLookedAt();
     Backend::PumpEvents();
     if (Queue.empty()) {
-        // The screen's procedure runs next: first the loop rests while nothing can change for it,
-        // and what came meanwhile is looked at first.
+        // The screen's procedure runs next: first the loop rests while nothing can change for it.
+        // What ended the rest reaches the procedure's first poll, as when it came during a run.
         Resting::BeforeNextRun();
-        Backend::PumpEvents();
-        if (Queue.empty()) return 0;
+        return 0;
     }
     if (msg) *msg = Queue.front();
     if (removeFlags & PM_REMOVE) Queue.pop_front();

@@ -23,8 +23,7 @@ struct Pace {
     DWORD lastActed = 0;
     bool known = false;
     DWORD interval = 0;
-    DWORD longer = 0;     // a longer interval seen since, and how often in a row
-    int longerInARow = 0;
+    int longerInARow = 0;  // intervals longer than the pace in a row
     int turnsSinceCheck = 0;
     bool checking = false;  // woke early to check the pace: every millisecond until it acts
 };
@@ -33,11 +32,11 @@ struct Pace {
 constexpr DWORD ShortestInterval = 2;
 constexpr DWORD LongestInterval = 1000;
 // Every so many turns the rest ends this much early, so that a pace that has quickened is seen
-// (a rest ending at the old pace would hide it for ever); a pace slowed for good is taken on once
-// seen so many turns in a row.
+// (a rest ending at the old pace would hide it for ever); a pace found slower so many turns in a
+// row is learnt afresh.
 constexpr int TurnsBetweenChecks = 8;
 constexpr DWORD CheckEarly = 2;
-constexpr int SlowerTurnsToTakeOn = 4;
+constexpr int SlowerTurnsToRelearn = 4;
 
 Run ThisRun;
 Pace ThePace;
@@ -59,10 +58,11 @@ void Acted(DWORD at) {
             p.interval = interval;
             p.longerInARow = 0;
         } else if (interval > p.interval) {
-            p.longerInARow = interval == p.longer ? p.longerInARow + 1 : 1;
-            p.longer = interval;
-            if (p.longerInARow >= SlowerTurnsToTakeOn) {
-                p.interval = interval;
+            // Later than the pace again and again: it may have slowed, or the turns may be late
+            // (a wait inside them, a busy machine). Taking on the longer interval would make
+            // every turn as late as the last; it is learnt afresh instead.
+            if (++p.longerInARow >= SlowerTurnsToRelearn) {
+                p.known = false;
                 p.longerInARow = 0;
             }
         } else {

@@ -58,8 +58,7 @@ struct State {
     std::vector<uint16_t> shown;
     bool shownWhole = false;  // the texture holds all of it
     bool repaint = false;     // the window needs the picture again (exposed, resized)
-    DWORD lastPump = 0;       // the clock's millisecond of the last look at SDL's events
-    bool pumpNow = true;
+    bool pumpNow = true;      // in a page: the browser has had its turn since SDL last looked
     bool sdlStarted = false;
     bool videoUsable = false;
     bool quitAsked = false;  // the window closed, SIGTERM or SIGINT
@@ -67,9 +66,11 @@ struct State {
 
 State S;
 
+#ifndef __EMSCRIPTEN__
 // While SDL cannot wait for an event (it polls a game controller), a rest looks at the events
 // this often: a key pressed is seen within it, and a controller is asked no more often.
 constexpr DWORD PollingSlice = 8;
+#endif
 
 #ifdef __EMSCRIPTEN__
 // In a web page nothing the program draws is seen, and no key reaches it, until it gives the
@@ -542,19 +543,23 @@ void DesktopSize(int* width, int* height) {
 
 void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-// SDL is asked for its events (and a game controller for its state) once in each millisecond of
-// the clock, and after every rest: a frame that polls the keys many times looks once.
+// In a page the browser hands over its events only while it has its turn (SDL's listeners put
+// them straight into SDL's queue), so SDL gathers nothing new between two turns but the game
+// controllers' state: it is asked for that once after each turn, not at every key poll. What is
+// in SDL's queue is taken at every call.
 void PumpEvents() {
     EnsureSdl();
-    const DWORD now = Milliseconds();
-    if (S.pumpNow || now != S.lastPump) {
+#ifdef __EMSCRIPTEN__
+    if (S.pumpNow) {
         S.pumpNow = false;
-        S.lastPump = now;
         SDL_PumpEvents();
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-            HandleEvent(event);
     }
+#else
+    SDL_PumpEvents();
+#endif
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        HandleEvent(event);
     ShowFrontIfDue();
 #ifdef __EMSCRIPTEN__
     if (MicrosecondsSince(LastBrowserTurn) >= LongestWithoutBrowserMicroseconds) {
