@@ -205,6 +205,8 @@
   function sendKey(key, down) {
     if (page.state === 'running' && typeof Module._trazo_page_key === 'function') {
       Module._trazo_page_key(key, down ? 1 : 0);
+      // A slide of the stick or a tap's late release is no event that ends the program's rest.
+      if (typeof Module.trazoWake === 'function') Module.trazoWake();
     }
   }
   function press(key, holder) {

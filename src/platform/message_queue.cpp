@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/resting.h"
 #include "platform/win_api.h"
 
 struct WindowObject {
@@ -65,6 +66,7 @@ bool MergedIntoUnreadKeyDown(const MSG& repeat) {
 }  // namespace
 
 void PostToQueue(const MSG& msg) {
+    Resting::InputArrived();
     if (msg.message == WM_KEYDOWN) {
         if (BoxHasKeyboard) return;
         if ((msg.lParam & WasDownFlag) != 0 && MergedIntoUnreadKeyDown(msg)) return;
@@ -88,6 +90,7 @@ void ResetMessageQueue() {
     CursorCount = 0;
     BoxHasKeyboard = false;
     MessagesLookedAt();
+    Resting::Reset();
 }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
@@ -136,7 +139,9 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     MessagesLookedAt();
     Backend::PumpEvents();
     if (Queue.empty()) {
-        Backend::IdleTurn();
+        // The screen's procedure runs next: first the loop rests while nothing can change for it.
+        // What ended the rest reaches the procedure's first poll, as when it came during a run.
+        Resting::BeforeNextRun();
         return 0;
     }
     if (msg) *msg = Queue.front();
@@ -181,6 +186,7 @@ BOOL WaitMessage() {
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {
+    Resting::KeyAsked();
     Ask(virtualKey & 0xFF);
     Backend::PumpEvents();
     return Backend::KeyIsDown(virtualKey) ? static_cast<SHORT>(0x8000) : 0;
@@ -189,7 +195,9 @@ SHORT GetAsyncKeyState(int virtualKey) {
 DWORD timeGetTime() {
     Ask(ClockQuestion);
     Backend::PumpEvents();
-    return Backend::Milliseconds();
+    const DWORD now = Backend::Milliseconds();
+    Resting::ClockAsked(now);
+    return now;
 }
 
 int ShowCursor(BOOL show) {

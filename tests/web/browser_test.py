@@ -3,6 +3,7 @@
 
     browser_test.py SITE_DIR PACK_TOOL [--screenshots DIR] [--phone-only]
     browser_test.py SITE_DIR --measure FRAME_COST_JS [--screenshots DIR]
+    browser_test.py SITE_DIR PACK_TOOL --idle-cost SECONDS
 
 Serves SITE_DIR (index.html, trazo.js, trazo.wasm and the archives) on 127.0.0.1 and drives
 Debian's Chromium over the DevTools protocol on a pipe. The page reaches its cover; a click starts
@@ -26,6 +27,10 @@ of the pixels more than that.
 --measure loads web/frame-cost.html beside FRAME_COST_JS (the browser build of
 bench/frame_cost_web.cpp, with its .wasm beside it) and ONLY.ONE from SITE_DIR, and prints the
 cost of a game frame at levels 1, 20 and 100 as the program measured it in the page.
+
+--idle-cost SECONDS plays to the title, the menu, a game at level 1, the pause and the game-over
+screen, then hides the tab, and on each measures for SECONDS the processor share of Chromium's
+renderer and GPU processes, the gamepad polls and the canvas presentations a second.
 
 --screenshots DIR keeps a PNG of the page at every step, and at a failure the page and the canvas.
 --phone-only runs only the phone, offline and gamepad checks (quicker while working on the page).
@@ -1165,6 +1170,97 @@ def measure(page, url):
         raise Failure('the console shows errors:\n  ' + '\n  '.join(page.errors[:20]))
 
 
+# ---------------------------------------------------------------------------------------------
+# --idle-cost: what the page costs while its screen stands still, and in a game.
+
+# Counts, in the page, the calls that cost while nothing moves: the gamepad polls and the canvas
+# presentations (with the pixels they hand over).
+COUNTERS = '''(() => {
+    const counts = window.trazoCounts = {gamepadPolls: 0, presents: 0, presentedPixels: 0};
+    if (navigator.getGamepads) {
+        const poll = navigator.getGamepads.bind(navigator);
+        navigator.getGamepads = function() { counts.gamepadPolls++; return poll(); };
+    }
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function(image, x, y, dx, dy, dw, dh) {
+        counts.presents++;
+        counts.presentedPixels += arguments.length >= 7 ? dw * dh : image.width * image.height;
+        return put.apply(this, arguments);
+    };
+})()'''
+
+
+def processor_seconds(group):
+    """Processor seconds of Chromium's renderer processes (the page's and the idle ones') and
+    its GPU process, of its process group."""
+    seconds = {'renderer': 0.0, 'gpu-process': 0.0}
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.getpgid(int(entry)) != group:
+                continue
+            with open(f'/proc/{entry}/cmdline', 'rb') as file:
+                arguments = file.read().replace(b'\0', b' ').split()
+            kind = next((a[7:].decode() for a in arguments if a.startswith(b'--type=')), None)
+            if kind not in seconds:
+                continue
+            for task in os.listdir(f'/proc/{entry}/task'):
+                with open(f'/proc/{entry}/task/{task}/schedstat') as file:
+                    seconds[kind] += int(file.read().split()[0]) / 1e9
+        except (OSError, ValueError, IndexError):
+            continue
+    return seconds
+
+
+def idle_cost(player, browser, url, seconds):
+    page = player.page
+    page.send('Page.addScriptToEvaluateOnNewDocument', {'source': COUNTERS})
+    player.url = url
+    player.ready()
+    player.title()
+    KEYS.setdefault('p', ('p', 'KeyP', 80, 'p'))
+    steps = [([], 'title'), (['Escape'], 'menu'), (['Enter'], 'game, level 1'),
+             (['p'], 'pause'), (['p', 'Escape'], 'game over')]
+    print(f'{"screen":16} {"renderer":>9} {"GPU":>7} {"gamepad polls":>14} {"presents":>9} '
+          f'{"pixels presented":>17}  (a second, over {seconds:g} s)')
+    results = {}
+
+    def measure(screen):
+        before = processor_seconds(browser.process.pid)
+        counts = page.evaluate('JSON.stringify(window.trazoCounts)')
+        start = time.monotonic()
+        time.sleep(seconds)
+        after = processor_seconds(browser.process.pid)
+        counted = page.evaluate('JSON.stringify(window.trazoCounts)')
+        wall = time.monotonic() - start
+        counts, counted = json.loads(counts), json.loads(counted)
+        rate = {key: (counted[key] - counts[key]) / wall for key in counts}
+        share = {kind: 100 * (after[kind] - before[kind]) / wall for kind in after}
+        results[screen] = share['renderer']
+        print(f'{screen:16} {share["renderer"]:8.1f}% {share["gpu-process"]:6.1f}% '
+              f'{rate["gamepadPolls"]:14.0f} {rate["presents"]:9.1f} '
+              f'{rate["presentedPixels"]:17.0f}', flush=True)
+
+    for keys, screen in steps:
+        for key in keys:
+            page.key(key)
+        time.sleep(1.5)
+        measure(screen)
+    # Another tab in front hides the game's.
+    other = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+    browser.send('Target.activateTarget', {'targetId': other})
+    time.sleep(1.5)
+    if page.evaluate('document.visibilityState') == 'hidden':
+        measure('hidden tab')
+    else:
+        print('hidden tab: not measured (the browser keeps the page visible)')
+    browser.send('Target.closeTarget', {'targetId': other})
+    if page.errors:
+        raise Failure('the console shows errors:\n  ' + '\n  '.join(page.errors[:20]))
+    return results
+
+
 def interrupted(*_):
     raise KeyboardInterrupt()
 
@@ -1178,6 +1274,9 @@ def main():
     parser.add_argument('--screenshots', metavar='DIR')
     parser.add_argument('--phone-only', action='store_true',
                         help='only the phone, offline and gamepad checks')
+    parser.add_argument('--idle-cost', metavar='SECONDS', type=float,
+                        help='with PACK_TOOL: measure the renderer\'s processor share on the '
+                             'title, the menu, a game, the pause, game over and a hidden tab')
     options = parser.parse_args()
     if bool(options.pack) == bool(options.measure):
         parser.error('give PACK_TOOL to play, or --measure FRAME_COST_JS')
@@ -1218,6 +1317,10 @@ def main():
         page = Page(browser, options.screenshots)
         if options.measure:
             measure(page, url)
+        elif options.idle_cost:
+            player = Player(page, site, os.path.realpath(options.pack), work)
+            player.server = server
+            idle_cost(player, browser, url, options.idle_cost)
         else:
             player = Player(page, site, os.path.realpath(options.pack), work)
             player.server = server
