@@ -30,6 +30,7 @@ WNDCLASSA RegisteredClass{};
 std::string RegisteredClassName;
 int CursorCount = 0;
 bool BoxHasKeyboard = false;
+bool QuitPosted = false;
 
 // How often the program asked for each key's state (and, last, for the clock) since it last looked
 // at its messages. Asked more often than a frame ever asks, the same question is a loop waiting
@@ -87,6 +88,7 @@ void ResetMessageQueue() {
     RegisteredClassName.clear();
     CursorCount = 0;
     BoxHasKeyboard = false;
+    QuitPosted = false;
     MessagesLookedAt();
 }
 
@@ -167,6 +169,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 void PostQuitMessage(int exitCode) {
+    QuitPosted = true;
     PostToQueue(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
@@ -179,6 +182,8 @@ BOOL WaitMessage() {
     }
     return 1;
 }
+
+bool QuitRequested() { return QuitPosted || TheWindow.destroyed; }
 
 SHORT GetAsyncKeyState(int virtualKey) {
     Ask(virtualKey & 0xFF);

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "audio/effects.h"
 #include "audio/music.h"
@@ -50,16 +51,24 @@ std::string Describe(const RecordingFigures& f) {
     return text;
 }
 
-Outcome CheckRecording(const Recording& recording) {
+Outcome CheckRecording(Recording recording) {
     const uint8_t fast = FastGraphics, english = IsEnglish;
+    const RecordingFigures want = recording.figures;
     Headless::SetGreenBits(recording.greenBits);
     const SilentSeat seat = TakeSilentSeat();
 
-    ReplayGame(recording);
+    ReplayGame(std::move(recording));
     StartReplay();
     Outcome outcome;
-    const uint64_t turns = recording.figures.polls + recording.figures.frames + SpareTurns;
+    // The reader bounded both by what a game can do: the loop ends.
+    const uint64_t turns = want.polls + want.frames + SpareTurns;
     bool ended = false;
+    // A game closed before its first frame stopped right after it started.
+    if (want.cutShort && want.frames == 0 && want.polls == 0) {
+        outcome.figures = CurrentFigures();
+        outcome.figures.cutShort = 1;
+        ended = true;
+    }
     for (uint64_t turn = 0; turn < turns && !ended; ++turn) {
         Headless::AdvanceClock(FrameInterval);
         if (StateProc == nullptr) break;
@@ -67,7 +76,7 @@ Outcome CheckRecording(const Recording& recording) {
         ended = ReplayOutcome(&outcome.figures);
         // A game cut short by the program's end stopped between two frames, after its last
         // answer: it is compared there.
-        if (!ended && recording.figures.cutShort && ReplayAtEnd()) {
+        if (!ended && want.cutShort && ReplayAtEnd()) {
             outcome.figures = CurrentFigures();
             outcome.figures.cutShort = 1;
             ended = true;
@@ -78,7 +87,6 @@ Outcome CheckRecording(const Recording& recording) {
         outcome.differences = "the replayed game did not end";
     }
 
-    const RecordingFigures& want = recording.figures;
     const RecordingFigures& got = outcome.figures;
     std::string& d = outcome.differences;
     if (ended && got.cutShort != want.cutShort)
