@@ -309,6 +309,8 @@ void ResetRecordedGames() {
     S = Session{};
 }
 
+uint32_t ReplayedFrames() { return S.frames; }
+
 RecordingFigures CurrentFigures() {
     RecordingFigures f;
     f.polls = S.polls;

@@ -52,6 +52,8 @@ void ResetRecordedGames();
 
 // The figures of the game in hand.
 RecordingFigures CurrentFigures();
+// The game frames of the game in hand so far.
+uint32_t ReplayedFrames();
 
 // Hooks of the game's flow: at the start of StartGame, in every paced game frame before it polls,
 // as the game ends (before its level is released), and when the program ends (a game in progress

@@ -20,8 +20,11 @@ namespace verify {
 namespace {
 
 // Beyond the recording's own polls a replay that went astray is given this many more turns to
-// end before it is stopped.
+// end before it is stopped, and this many frames beyond the recorded ones: a game that plays on
+// past its recorded frames is another game already, and the check's work stays within what the
+// recording claims.
 constexpr uint64_t SpareTurns = 10000;
+constexpr uint32_t SpareFrames = 100;
 
 void Compare(std::string& out, const char* what, uint64_t replayed, uint64_t recorded) {
     if (replayed == recorded) return;
@@ -70,6 +73,7 @@ Outcome CheckRecording(Recording recording) {
         ended = true;
     }
     for (uint64_t turn = 0; turn < turns && !ended; ++turn) {
+        if (ReplayedFrames() > uint64_t{want.frames} + SpareFrames) break;
         Headless::AdvanceClock(FrameInterval);
         if (StateProc == nullptr) break;
         StateProc();
