@@ -92,6 +92,16 @@ void ResetMessageQueue() {
     MessagesLookedAt();
 }
 
+void ForgetQuitRequest() {
+    QuitPosted = false;
+    TheWindow.destroyed = false;
+    Queue.erase(std::remove_if(Queue.begin(), Queue.end(),
+                               [](const MSG& msg) {
+                                   return msg.message == WM_QUIT || msg.message == WM_DESTROY;
+                               }),
+                Queue.end());
+}
+
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
     if (windowClass == nullptr || windowClass->lpszClassName == nullptr) return 0;
     RegisteredClass = *windowClass;
@@ -104,7 +114,9 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
                      int, HWND, void*, HINSTANCE, void*) {
     // The program has one window, of the one class it registered.
     if (className == nullptr || RegisteredClassName != className || WindowExists) return nullptr;
+    // A new window starts a new run of the program: no quit is asked of it yet.
     TheWindow = WindowObject{};
+    QuitPosted = false;
     TheWindow.procedure = RegisteredClass.lpfnWndProc;
     TheWindow.title = title ? title : "";
     WindowExists = true;
