@@ -100,18 +100,20 @@ std::string UsageText() {
            "  --window         start in a window instead of full screen (Alt+Enter switches)\n"
            "  --data DIR       read the game's data from DIR instead of the usual places\n"
            "  --record FILE    write every game played to FILE (the next ones to FILE with\n"
-           "                   -2, -3, ... added before its extension)\n"
+           "                   -2, -3, ... added before its extension; a name that exists\n"
+           "                   is passed over, never replaced)\n"
            "  --replay FILE    play the recorded game back on screen (Esc leaves, P pauses)\n"
            "  --verify FILE    replay the recorded game without a window as fast as possible\n"
            "                   and check that it ends as recorded: exit 0 when it does, 1 when\n"
-           "                   not, 2 when the file cannot be read\n"
+           "                   not, 2 when the file cannot be read or no data is found\n"
            "      --help       show this help and exit\n"
            "      --version    show the version and exit\n"
            "\n"
            "Without --data the data is read from the current folder when it holds the game's\n"
            "archives, otherwise from the folder installed with the program.\n"
-           "Exit status: 0 when all went well, 1 when a verified game differs, 2 for bad\n"
-           "options or an unreadable recording.\n";
+           "Exit status: 0 when all went well, 1 when a verified game differs, the game\n"
+           "cannot start or a game could not be recorded, 2 for bad options, an unreadable\n"
+           "recording or a place where no recording can be written.\n";
 }
 
 bool HoldsGameData(const std::string& folder) {

@@ -16,12 +16,15 @@
 namespace {
 
 // The check runs on the headless back end, which is linked into a program of its own: beside
-// this one in a build folder, in ../lib/games/trazo when installed.
+// this one in a build folder, in ../lib/games/trazo when installed. The file is the checker's to
+// read, once (a FIFO or /dev/stdin is read as it comes), and is named after "--" so that no name
+// is taken for an option.
 int RunVerifier(const std::string& file) {
-    Recording recording;
-    std::string fault;
-    if (!ReadRecordingFile(file, &recording, &fault)) {
-        std::fprintf(stderr, "trazo: %s\n", fault.c_str());
+    if (DataFolderMissing) {
+        std::fprintf(stderr, "trazo: cannot verify %s: no data (looked in", file.c_str());
+        for (const std::string& folder : FoldersLookedIn)
+            std::fprintf(stderr, " %s", folder.c_str());
+        std::fprintf(stderr, ")\n");
         return 2;
     }
     const std::string folder = ProgramFolder();
@@ -29,7 +32,8 @@ int RunVerifier(const std::string& file) {
     for (const char* relative : {"/trazo-verify", "/../lib/games/trazo/trazo-verify"}) {
         const std::string helper = folder + relative;
         if (folder.empty() || ::access(helper.c_str(), X_OK) != 0) continue;
-        const char* arguments[] = {helper.c_str(), "--data", data.c_str(), file.c_str(), nullptr};
+        const char* arguments[] = {helper.c_str(), "--data", data.c_str(), "--", file.c_str(),
+                                   nullptr};
         ::execv(helper.c_str(), const_cast<char* const*>(arguments));
     }
     std::fprintf(stderr, "trazo: cannot run trazo-verify, the checker installed with trazo\n");
@@ -72,7 +76,18 @@ int main(int argc, char** argv) {
         }
         ReplayGame(recording);
     }
-    if (!options.record.empty()) RecordGamesTo(options.record);
+    if (!options.record.empty()) {
+        // Found out now, not after the game was played.
+        const std::string place = RecordingPlaceFault(options.record);
+        if (!place.empty()) {
+            std::fprintf(stderr, "trazo: cannot record games: %s\n", place.c_str());
+            return 2;
+        }
+        RecordGamesTo(options.record);
+    }
     StartInWindow = options.window;
-    return RunWinMain(WinMain);
+    const int exitCode = RunWinMain(WinMain);
+    // A game that could not be written was reported when it ended; the exit says so too.
+    if (exitCode == 0 && RecordingWriteFailed()) return ExitRecordingNotWritten;
+    return exitCode;
 }

@@ -53,3 +53,6 @@ void PostToQueue(const MSG& msg);
 HWND MainWindow();
 // No window, no class, an empty queue and a shown cursor: a fresh start for the tests.
 void ResetMessageQueue();
+// For tests that go on with the same window after a quit request: the request and its messages
+// are forgotten, and the window takes messages and boxes again.
+void ForgetQuitRequest();

@@ -31,6 +31,7 @@ WNDCLASSA RegisteredClass{};
 std::string RegisteredClassName;
 int CursorCount = 0;
 bool BoxHasKeyboard = false;
+bool QuitPosted = false;
 
 // How often the program asked for each key's state (and, last, for the clock) since it last looked
 // at its messages. Asked more often than a frame ever asks, the same question is a loop waiting
@@ -89,8 +90,19 @@ void ResetMessageQueue() {
     RegisteredClassName.clear();
     CursorCount = 0;
     BoxHasKeyboard = false;
+    QuitPosted = false;
     MessagesLookedAt();
     Resting::Reset();
+}
+
+void ForgetQuitRequest() {
+    QuitPosted = false;
+    TheWindow.destroyed = false;
+    Queue.erase(std::remove_if(Queue.begin(), Queue.end(),
+                               [](const MSG& msg) {
+                                   return msg.message == WM_QUIT || msg.message == WM_DESTROY;
+                               }),
+                Queue.end());
 }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
@@ -105,7 +117,9 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
                      int, HWND, void*, HINSTANCE, void*) {
     // The program has one window, of the one class it registered.
     if (className == nullptr || RegisteredClassName != className || WindowExists) return nullptr;
+    // A new window starts a new run of the program: no quit is asked of it yet.
     TheWindow = WindowObject{};
+    QuitPosted = false;
     TheWindow.procedure = RegisteredClass.lpfnWndProc;
     TheWindow.title = title ? title : "";
     WindowExists = true;
@@ -172,6 +186,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 void PostQuitMessage(int exitCode) {
+    QuitPosted = true;
     PostToQueue(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
@@ -184,6 +199,8 @@ BOOL WaitMessage() {
     }
     return 1;
 }
+
+bool QuitRequested() { return QuitPosted || TheWindow.destroyed; }
 
 SHORT GetAsyncKeyState(int virtualKey) {
     Resting::KeyAsked();
