@@ -436,21 +436,22 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
     const std::string title = Cp1252ToUtf8(caption);
     const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
     int pressed = withCancel ? IDCANCEL : IDOK;
-    // Under X the box has a process of its own, so that the game hears a quit request meanwhile.
-    BoxOutcome outcome = BoxOutcome::NotShown;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-        const auto takeInEvents = [] {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) HandleEvent(event);
-            ShowFrontIfDue();
-            return S.quitAsked;
-        };
-        outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
-    }
+    // The box has a process of its own, so that the game hears a quit request meanwhile and ends
+    // it; the game never waits for a box it cannot end. Only a web page shows it here.
+    const auto takeInEvents = [] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+        ShowFrontIfDue();
+        return S.quitAsked;
+    };
+    BoxOutcome outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
+#ifdef __EMSCRIPTEN__
     if (outcome == BoxOutcome::NotShown)
         outcome = ShowBoxHere(message, title, type, S.window, &pressed) ? BoxOutcome::Answered
                                                                         : BoxOutcome::Failed;
+#else
+    if (outcome == BoxOutcome::NotShown) outcome = BoxOutcome::Failed;
+#endif
     if (outcome == BoxOutcome::Failed) {
         // No box can be shown (no display): the text still reaches whoever started the game.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
