@@ -4,12 +4,41 @@
 # (a tmpfs over it, as root) and with SDL asked for Wayland where there is none. The box's process
 # is named trazo, and a variable of the user's environment never makes the program a box. The box
 # that says there is no data (no window of ours to belong to) takes the keyboard. German texts
-# are shown whole when the locale's character type is not UTF-8.
+# are shown whole when the locale's character type is not UTF-8. A display whose client slots are
+# all taken for a moment is tried again.
 #   box_smoke.sh PROGRAM DATA_FOLDER
 set -u
 program=$(realpath "$1")
 data=$(realpath "$2")
 source "$(dirname "$(realpath "$0")")/smoke_common.sh"
+
+# A live X display that refuses new clients for a moment (all its client slots taken): SDL then
+# offers only "offscreen". The program tries the display again and plays once a slot is free.
+if [ -z "${SMOKE_INSIDE_X:-}" ] && [ -z "${SMOKE_FULL_SERVER:-}" ]; then
+    SMOKE_FULL_SERVER=1 xvfb-run -a -s "-screen 0 640x480x24 -maxclients 64 -noreset" "$0" "$@" ||
+        exit 1
+fi
+if [ -n "${SMOKE_FULL_SERVER:-}" ]; then
+    enter_game_folder "$data"
+    holders=()
+    for _ in $(seq 1 70); do
+        xdotool sleep 60 2> /dev/null &
+        holders+=($!)
+    done
+    sleep 2
+    SDL_AUDIODRIVER=dummy "$program" --window > out.txt 2>&1 &
+    pid=$!
+    sleep 0.3
+    kill "${holders[@]}" 2> /dev/null
+    wait_for_window || { echo "FAIL: no window once the X server took clients again"; cat out.txt
+                         kill -9 "$pid"; exit 1; }
+    kill -TERM "$pid"
+    wait "$pid"
+    code=$?
+    [ "$code" -eq 0 ] || { echo "FAIL: SIGTERM gave exit code $code"; cat out.txt; exit 1; }
+    exit 0
+fi
+
 run_inside_x_server "$0" "$program" "$data"
 enter_game_folder "$data"
 export SDL_AUDIODRIVER=dummy
@@ -146,6 +175,7 @@ differing=$(compare -metric AE box-C.UTF-8.png box-C.png null: 2>&1)
 [ "$differing" = 0 ] ||
     fail "the German box under LC_CTYPE=C differs from the one under C.UTF-8 ($differing pixels)"
 
-echo "PASS: SIGTERM and SIGKILL during a box with $no_proc and with Wayland asked for where there" \
+echo "PASS: an X display full for a moment tried again; SIGTERM and SIGKILL during a box with" \
+     "$no_proc and with Wayland asked for where there" \
      "is none; the box's process is named trazo; the no-data box takes the keyboard; no box from" \
      "the environment; German text whole under LC_CTYPE=C"

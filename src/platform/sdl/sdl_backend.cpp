@@ -100,6 +100,10 @@ void RestBriefly(std::chrono::microseconds rest) {
 #endif
 }
 
+// How often, and how far apart, an X display that SDL could not open is tried again.
+constexpr int DisplayRetries = 5;
+constexpr auto DisplayRetryPause = std::chrono::milliseconds(200);
+
 bool IsInvisibleDriver(const char* driver) {
     return driver != nullptr &&
            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -135,10 +139,34 @@ void EnsureSdl() {
     // With no display to reach, SDL falls back to drivers that show nothing: the game would run
     // unseen for ever. Only someone who asks for such a driver by name (the tests) gets it.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool chosenBySdl = asked == nullptr || *asked == '\0';
+    const char* display = std::getenv("DISPLAY");
+    // SDL takes "offscreen" whenever it cannot open the X display at that moment, also a live
+    // one: while the server resets after its last client left, or while all its client slots are
+    // taken. A moment later it may open: the X display is tried again a few times.
+    for (int retry = 0; retry < DisplayRetries && chosenBySdl && display != nullptr &&
+                        *display != '\0' && IsInvisibleDriver(SDL_GetCurrentVideoDriver());
+         ++retry) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::this_thread::sleep_for(DisplayRetryPause);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!opened && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            ReportSdlError("no video");
+            return;
+        }
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (IsInvisibleDriver(driver) && (asked == nullptr || *asked == '\0')) {
-        std::fprintf(stderr, "trazo: no display to show the game on (SDL offers only \"%s\")\n",
-                     driver);
+    if (IsInvisibleDriver(driver) && chosenBySdl) {
+        if (display != nullptr && *display != '\0')
+            std::fprintf(stderr,
+                         "trazo: no display to show the game on (the X display %s cannot be "
+                         "opened, SDL offers only \"%s\")\n",
+                         display, driver);
+        else
+            std::fprintf(stderr, "trazo: no display to show the game on (SDL offers only \"%s\")\n",
+                         driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
