@@ -369,8 +369,8 @@ TEST(ArchiveFormatTest, TheDirectoryFitsTheFileAndTheFormatsReach) {
         {2, 6 + 2 * 1032, 2},
         {3, 6 + 2 * 1032, 0},
         {-1, 1 << 20, 0},
-        {4161814, 4 * GiB, 4161814},  // the most records 4 GiB hold
-        {4161815, 10 * GiB, 0},
+        {4161790, 4 * GiB, 4161790},  // the most records 4 GiB hold
+        {4161791, 10 * GiB, 0},
         {10404475, 10 * GiB + 1, 0},
         {0x7FFFFFFF, uint64_t{1} << 62, 0},
     };
