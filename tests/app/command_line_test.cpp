@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -100,4 +101,12 @@ TEST(CommandLineTest, ADataFolderIsTakenAsTheSystemNamesIt) {
         {"plain-file", "is not a folder"},
     };
     for (const auto& c : cases) EXPECT_EQ(DataFolderFault(c.folder), c.fault) << c.folder;
+    // A folder we may not read is said to be unreadable, not empty (root reads every folder).
+    if (::geteuid() != 0) {
+        std::filesystem::create_directories("locked");
+        std::ofstream("locked/DATA.ONE") << "x";
+        std::filesystem::permissions("locked", std::filesystem::perms::none);
+        EXPECT_EQ(DataFolderFault("locked"), "cannot be read (Permission denied)");
+        std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+    }
 }
