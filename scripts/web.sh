@@ -60,9 +60,12 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "$source_entries" ]; then
         echo "  libjpeg-turbo and libxmp:"
         sed 's/^/    /' <<< "$source_entries"
     fi
+    undo=()
+    [ ${#missing[@]} -gt 0 ] &&
+        undo+=("sudo apt-get purge ${missing[*]} && sudo apt-get autoremove --purge")
+    [ -n "$source_entries" ] && undo+=("sudo rm $entries && sudo apt-get update")
     echo "To remove it again afterwards:"
-    [ ${#missing[@]} -gt 0 ] && echo "  sudo apt-get purge ${missing[*]} && sudo apt-get autoremove --purge"
-    [ -n "$source_entries" ] && echo "  sudo rm $entries && sudo apt-get update"
+    printf '  %s\n' "${undo[@]}"
     if ! $yes; then
         if [ ! -t 0 ]; then
             echo "scripts/web.sh: nothing installed; run it with --yes to go on without asking" >&2
@@ -87,6 +90,10 @@ if [ -n "$source_entries" ]; then
     $sudo tee "$entries" > /dev/null <<< "$source_entries"
     $sudo chmod 644 "$entries"
     $sudo apt-get update -qq
+fi
+if [ -n "${undo+set}" ]; then
+    echo "Installed. To remove what was added:"
+    printf '  %s\n' "${undo[@]}"
 fi
 export NODE_PATH=/usr/share/nodejs  # emcc's own JavaScript needs Debian's acorn
 
