@@ -188,7 +188,22 @@ std::vector<Window> TopLevelWindows(Display* display) {
     return windows;
 }
 
+// The window's title is the caption: _NET_WM_NAME, always UTF-8, or else WM_NAME.
 bool NamedAs(Display* display, Window window, const std::string& caption) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, window, netName, 0, 4096, False, utf8, &type, &format, &count,
+                           &after, &value) == Success &&
+        value != nullptr) {
+        const bool same = type == utf8 && format == 8 &&
+                          std::string(reinterpret_cast<const char*>(value), count) == caption;
+        XFree(value);
+        if (type == utf8) return same;
+    }
     XTextProperty name{};
     if (!XGetWMName(display, window, &name) || name.value == nullptr) return false;
     const bool same = std::string(reinterpret_cast<const char*>(name.value), name.nitems) == caption;
