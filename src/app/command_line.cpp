@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -116,14 +119,24 @@ std::string UsageText() {
            "recording or a place where no recording can be written.\n";
 }
 
-bool HoldsGameData(const std::string& folder) {
+std::string DataFolderFault(const std::string& folder) {
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) return false;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
+    if (error) return "cannot be read (" + error.message() + ")";
+    if (status.type() != std::filesystem::file_type::directory) return "is not a folder";
+    // A folder we may not list or enter would look empty: it is said to be unreadable instead.
+    if (::access(folder.c_str(), R_OK | X_OK) != 0)
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
+    // The folder is the system's path, taken as it is ("\" and all); only the game's names are
+    // translated below it.
     for (const char* name : DataNames) {
-        if (FILE* file = OpenGameFile((folder + "/" + name).c_str(), "rb")) {
+        if (FILE* file = OpenGameFile(name, "rb", folder)) {
             std::fclose(file);
-            return true;
+            return {};
         }
     }
-    return false;
+    return "holds none of the game's archives or data files";
 }
+
+bool HoldsGameData(const std::string& folder) { return DataFolderFault(folder).empty(); }

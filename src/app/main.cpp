@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.data.empty()) {
-        if (!HoldsGameData(options.data)) {
-            std::fprintf(stderr, "trazo: %s holds none of the game's archives or data files\n",
-                         options.data.c_str());
+        const std::string dataFault = DataFolderFault(options.data);
+        if (!dataFault.empty()) {
+            std::fprintf(stderr, "trazo: %s %s\n", options.data.c_str(), dataFault.c_str());
             return 2;
         }
         DataFolder = options.data;

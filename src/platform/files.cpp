@@ -31,9 +31,16 @@ std::vector<std::string> SplitComponents(const std::string& name) {
     return parts;
 }
 
-bool IsDirectory(const std::string& path) {
+// A listed entry's attributes: a directory, a file, and a symbolic link marked as one.
+DWORD AttributesOf(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::lstat(path.c_str(), &info) != 0) return FILE_ATTRIBUTE_NORMAL;
+    DWORD attributes = 0;
+    if (S_ISLNK(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        if (::stat(path.c_str(), &info) != 0) return attributes | FILE_ATTRIBUTE_NORMAL;
+    }
+    return attributes | (S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
 }
 
 // The entry of the directory whose name equals the component without regard to case; an exact
@@ -256,9 +263,9 @@ struct FindListing {
 
 namespace {
 
-WIN32_FIND_DATAA MakeEntry(const char* name, bool directory) {
+WIN32_FIND_DATAA MakeEntry(const char* name, DWORD attributes) {
     WIN32_FIND_DATAA data{};
-    data.dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    data.dwFileAttributes = attributes;
     std::strncpy(data.cFileName, name, sizeof data.cFileName - 1);
     return data;
 }
@@ -274,13 +281,13 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, const std::st
     DIR* dir = opendir(path.empty() ? "." : path.c_str());
     if (dir == nullptr) return INVALID_HANDLE_VALUE;
     auto* listing = new FindListing();
-    listing->entries.push_back(MakeEntry(".", true));
-    listing->entries.push_back(MakeEntry("..", true));
+    listing->entries.push_back(MakeEntry(".", FILE_ATTRIBUTE_DIRECTORY));
+    listing->entries.push_back(MakeEntry("..", FILE_ATTRIBUTE_DIRECTORY));
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         if (std::strlen(entry->d_name) >= sizeof data->cFileName) continue;  // too long to list
         listing->entries.push_back(
-            MakeEntry(entry->d_name, IsDirectory(path + "/" + entry->d_name)));
+            MakeEntry(entry->d_name, AttributesOf((path.empty() ? "." : path) + "/" + entry->d_name)));
     }
     closedir(dir);
     // readdir's order depends on the file system; sorted names make the search repeatable.

@@ -35,6 +35,8 @@ std::string ProgramFolder();
 
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// A symbolic link (to a directory: with FILE_ATTRIBUTE_DIRECTORY as well).
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
 struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;

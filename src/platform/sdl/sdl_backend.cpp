@@ -156,6 +156,10 @@ void SleepUntilMillisecond(DWORD until) {
 }
 #endif
 
+// How often, and how far apart, an X display that SDL could not open is tried again.
+constexpr int DisplayRetries = 5;
+constexpr auto DisplayRetryPause = std::chrono::milliseconds(200);
+
 bool IsInvisibleDriver(const char* driver) {
     return driver != nullptr &&
            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -191,10 +195,34 @@ void EnsureSdl() {
     // With no display to reach, SDL falls back to drivers that show nothing: the game would run
     // unseen for ever. Only someone who asks for such a driver by name (the tests) gets it.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool chosenBySdl = asked == nullptr || *asked == '\0';
+    const char* display = std::getenv("DISPLAY");
+    // SDL takes "offscreen" whenever it cannot open the X display at that moment, also a live
+    // one: while the server resets after its last client left, or while all its client slots are
+    // taken. A moment later it may open: the X display is tried again a few times.
+    for (int retry = 0; retry < DisplayRetries && chosenBySdl && display != nullptr &&
+                        *display != '\0' && IsInvisibleDriver(SDL_GetCurrentVideoDriver());
+         ++retry) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::this_thread::sleep_for(DisplayRetryPause);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!opened && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            ReportSdlError("no video");
+            return;
+        }
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (IsInvisibleDriver(driver) && (asked == nullptr || *asked == '\0')) {
-        std::fprintf(stderr, "trazo: no display to show the game on (SDL offers only \"%s\")\n",
-                     driver);
+    if (IsInvisibleDriver(driver) && chosenBySdl) {
+        if (display != nullptr && *display != '\0')
+            std::fprintf(stderr,
+                         "trazo: no display to show the game on (the X display %s cannot be "
+                         "opened, SDL offers only \"%s\")\n",
+                         display, driver);
+        else
+            std::fprintf(stderr, "trazo: no display to show the game on (SDL offers only \"%s\")\n",
+                         driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
@@ -632,21 +660,22 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
     const std::string title = Cp1252ToUtf8(caption);
     const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
     int pressed = withCancel ? IDCANCEL : IDOK;
-    // Under X the box has a process of its own, so that the game hears a quit request meanwhile.
-    BoxOutcome outcome = BoxOutcome::NotShown;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-        const auto takeInEvents = [] {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) HandleEvent(event);
-            ShowFrontIfDue();
-            return S.quitAsked;
-        };
-        outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
-    }
+    // The box has a process of its own, so that the game hears a quit request meanwhile and ends
+    // it; the game never waits for a box it cannot end. Only a web page shows it here.
+    const auto takeInEvents = [] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+        ShowFrontIfDue();
+        return S.quitAsked;
+    };
+    BoxOutcome outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
+#ifdef __EMSCRIPTEN__
     if (outcome == BoxOutcome::NotShown)
         outcome = ShowBoxHere(message, title, type, S.window, &pressed) ? BoxOutcome::Answered
                                                                         : BoxOutcome::Failed;
+#else
+    if (outcome == BoxOutcome::NotShown) outcome = BoxOutcome::Failed;
+#endif
     if (outcome == BoxOutcome::Failed) {
         // No box can be shown (no display): the text still reaches whoever started the game.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
