@@ -141,8 +141,12 @@ void ScanDirectory(int descriptor, int32_t usable, uint64_t length, const Visit&
     int32_t next = 0;
     while (next < usable) {
         const off_t position = ArchiveHeaderSize + off_t{next} * ArchiveEntrySize;
+#ifdef SEEK_DATA
         const off_t data = ::lseek(descriptor, position, SEEK_DATA);
         if (data < 0 && errno == ENXIO) return;  // nothing but a hole to the end
+#else
+        const off_t data = position;  // a system that cannot tell holes reads them
+#endif
         if (data > position) {
             // The records wholly inside the hole are passed over; the one where data begins
             // is read.
