@@ -23,7 +23,12 @@ namespace {
 const char* const ArchiveNames[] = {"ONLY.ONE", "DATA.ONE", "AUDIO.ONE", "VIDEO.ONE"};
 
 // Where an installed game's data lies, seen from the program's own folder.
+#ifdef _WIN32
+// On Windows the archives lie beside trazo.exe, wherever it was started from.
+const char* const InstalledDataFolders[] = {".", "data"};
+#else
 const char* const InstalledDataFolders[] = {"data", "../share/games/trazo"};
+#endif
 
 // The loose files the game reads, besides the level pictures FELD1.JPG to FELD14.JPG.
 const char* const LooseDataNames[] = {

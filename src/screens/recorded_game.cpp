@@ -1,6 +1,10 @@
 #include "screens/recorded_game.h"
 
+#ifdef _WIN32
+#include <io.h>  // _commit, Windows' fsync
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -120,7 +124,11 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     bool written = file != nullptr;
     if (file != nullptr) {
         written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+#ifdef _WIN32
+                  std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
+#else
                   std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+#endif
         written = std::fclose(file) == 0 && written;
     }
     if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;

@@ -436,10 +436,12 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
     const std::string title = Cp1252ToUtf8(caption);
     const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
     int pressed = withCancel ? IDCANCEL : IDOK;
-    // Under X the box has a process of its own, so that the game hears a quit request meanwhile.
+    // Under X the box has a process of its own, so that the game hears a quit request meanwhile;
+    // on Windows a quit request ends the box in this process.
     BoxOutcome outcome = BoxOutcome::NotShown;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    if (driver != nullptr &&
+        (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0)) {
         const auto takeInEvents = [] {
             SDL_Event event;
             while (SDL_PollEvent(&event)) HandleEvent(event);
