@@ -60,7 +60,7 @@ cmake --build "$native" -j"$jobs" --target game_pictures sound_data game_icons >
 icons=()
 for size in 16 24 32 48 64 128 256; do icons+=("$native/icons/${size}x${size}/apps/trazo.png"); done
 # One .ico with every size; the largest kept as PNG inside, as Windows expects it.
-convert "${icons[@]}" -define icon:auto-resize= "$out/trazo.ico.new"
+convert "${icons[@]}" "ico:$out/trazo.ico.new"
 mv -f "$out/trazo.ico.new" "$out/trazo.ico"
 
 echo "== trazo.exe"

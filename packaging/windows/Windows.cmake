@@ -18,7 +18,7 @@ set_target_properties(win_SDL2 PROPERTIES IMPORTED_LOCATION ${TRAZO_WIN_PREFIX}/
   INTERFACE_LINK_LIBRARIES "m;kernel32;user32;gdi32;winmm;imm32;ole32;oleaut32;version;uuid;advapi32;setupapi;shell32;dinput8")
 set_target_properties(win_XMP PROPERTIES IMPORTED_LOCATION ${TRAZO_WIN_PREFIX}/lib/libxmp.a
   INTERFACE_INCLUDE_DIRECTORIES ${TRAZO_WIN_PREFIX}/include
-  INTERFACE_COMPILE_DEFINITIONS LIBXMP_STATIC)
+  INTERFACE_COMPILE_DEFINITIONS BUILDING_STATIC)  # this libxmp's word for a static library
 set_target_properties(win_JPEG PROPERTIES IMPORTED_LOCATION ${TRAZO_WIN_PREFIX}/lib/libjpeg.a
   INTERFACE_INCLUDE_DIRECTORIES ${TRAZO_WIN_PREFIX}/include)
 add_library(PkgConfig::SDL2 ALIAS win_SDL2)

@@ -25,12 +25,12 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 source "$here/../smoke/smoke_common.sh"
-SMOKE_SCREEN=1024x768x24 run_inside_x_server "$0" "$@"
+run_inside_x_server "$0" "$@"
 work=$(mktemp -d)
 trap 'wineserver -k 2> /dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export SDL_AUDIODRIVER=dummy
-export LANG=en_US.UTF-8
+export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES
 [ -n "$keep" ] && mkdir -p "$keep"
 
@@ -186,6 +186,7 @@ pid=
 cd ../start || exit 1
 
 # The game under Wine.
+dumps=0
 wine "$exe" > ../out.txt 2>&1 &
 pid=$!
 wait_for_window || fail "trazo.exe showed no window titled Trazo"

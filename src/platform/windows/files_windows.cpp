@@ -56,7 +56,7 @@ std::string ResolveGamePath(const char* name, const std::string& folder) {
     if (name == nullptr) return {};
     // The folder is a path of the system's, taken as it is; the name's parts are added to it.
     std::string path = folder;
-    if (path.empty() && IsSeparator(*name)) path = "\\";  // a name from the drive's root
+    if (path.empty() && IsSeparator(*name)) path.push_back('\\');  // from the drive's root
     std::string part;
     for (const char* c = name;; ++c) {
         if (*c != '\0' && !IsSeparator(*c)) {
