@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows build, the real trazo.exe, run under Debian's Wine in a virtual X server and played
-# with xdotool: unpacked from its zip and started from another folder (its data is found beside
-# it), the title equal to TITEL.JPG as djpeg decodes it and its F11 dump equal in every pixel to
-# the native program's dump of the same screen, F1's box shown and dismissed, Esc to the menu, a
-# game with its border and status line, a held cursor key drawing a trail that claims ground,
-# closing the window ending it with exit code 0; trazo.exe --version; a game recorded on Linux
-# (by the robot) verified by trazo.exe --verify with the same figures as on Linux; the installer
-# run silently (/S), the installed program started from the Start menu's folder, the uninstaller
-# removing all it installed.
+# with xdotool: unpacked from its zip into a folder named "Jürgen" and started from another folder
+# (its data is found beside it), --version, the title equal to TITEL.JPG as djpeg decodes it and
+# its F11 dump equal in every pixel to the native program's dump of the same screen, F1's box shown
+# and dismissed, Esc to the menu, a game with its border and status line, held cursor keys drawing
+# a trail that claims ground, the window closed while F1's box is open ending both with exit code
+# 0; a game recorded on Linux (by the robot) verified by trazo.exe --verify with the same figures
+# as on Linux; the installer run silently (/S), the installed program started in German (the
+# German menu) and its window closed with exit code 0, the uninstaller removing all it installed.
 #   wine_smoke.sh ZIP SETUP NATIVE_TRAZO PACK_TOOL ROBOT
 # WINE_SMOKE_KEEP=FOLDER keeps the screenshots and dumps there as PNG files. The Wine prefix is
 # build-win/wine beside the zip (WINE_SMOKE_PREFIX to choose another), made on first use.
@@ -85,7 +85,7 @@ fi
 # The references: the title as djpeg decodes TITEL.JPG, the native program's dump of the title,
 # and a new game's field (black open ground inside the blue border two pixels wide).
 mkdir ref
-for name in TITEL EMENU1; do
+for name in TITEL EMENU1 MENU1; do
     for archive in VIDEO.ONE DATA.ONE ONLY.ONE; do
         "$pack" extract "$(dirname "$native")/data/$archive" -C ref "$name.JPG" 2> /dev/null && break
     done
@@ -93,9 +93,10 @@ for name in TITEL EMENU1; do
 done
 convert -size 640x480 xc:blue -fill black -draw 'rectangle 2,2 637,477' ref/FIELD.ppm
 
-# The zip as a player unpacks it; the program started from another folder.
-unzip -q "$zip" -d unpacked || fail "the zip does not unpack"
-exe=$(echo unpacked/*/trazo.exe)
+# The zip as a player unpacks it, into a folder whose name is not ASCII; the program started from
+# another such folder.
+unzip -q "$zip" -d "Jürgen" || fail "the zip does not unpack"
+exe=$(echo Jürgen/*/trazo.exe)
 [ -f "$exe" ] || fail "no trazo.exe in the zip"
 folder=$(dirname "$exe")
 for file in trazo.exe trazo-verify.exe ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE README.txt LICENSE.txt; do
@@ -103,8 +104,8 @@ for file in trazo.exe trazo-verify.exe ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE REA
 done
 [ "$(ls "$folder" | wc -l)" -eq 8 ] || fail "the zip holds more than its eight files: $(ls "$folder")"
 exe=$(realpath "$exe")
-mkdir start
-cd start || exit 1
+mkdir "Start ü"
+cd "Start ü" || exit 1
 
 # --version prints, although trazo.exe is a windowed program.
 version=$(wine "$exe" --version 2> /dev/null | tr -d '\r')
@@ -183,7 +184,7 @@ has_keyboard || fail "the native program's window never got the keyboard"
 expect_picture native-title TITEL
 leave_through_menu || fail "the native program did not end"
 pid=
-cd ../start || exit 1
+cd "../Start ü" || exit 1
 
 # The game under Wine.
 dumps=0
@@ -218,14 +219,18 @@ read -r bx by bw bh < <(xwininfo -id "$box" | awk '
     /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
 off=$(differing_in box-screen.png title-screen.png "${bw}x$bh+$bx+$by")
 [ "$off" -ge $((bw * bh / 2)) ] || fail "the box \"$name\" is not to be seen ($off of its pixels differ)"
-for _ in 1 2 3; do
-    xdotool windowfocus "$box" 2> /dev/null
+xdotool windowfocus "$box" 2> /dev/null
+# The title's welcome box may be followed by the help box: each is closed in turn.
+for _ in 1 2 3 4; do
     press Return
-    sleep 0.5
+    sleep 0.7
+    box=
     for name in "Fennel's Voyage" "Trazo - Help"; do
-        [ -n "$(xdotool search --onlyvisible --name "^$name\$" 2> /dev/null)" ] && continue 2
+        box=$(xdotool search --onlyvisible --name "^$name\$" 2> /dev/null | head -n 1)
+        [ -n "$box" ] && break
     done
-    break
+    [ -z "$box" ] && break
+    xdotool windowfocus "$box" 2> /dev/null
 done
 for name in "Fennel's Voyage" "Trazo - Help"; do
     [ -z "$(xdotool search --onlyvisible --name "^$name\$" 2> /dev/null)" ] ||
@@ -278,9 +283,17 @@ done
 keep_picture capture "$last"
 import -window root capture-screen.png && keep_picture screen-capture capture-screen.png
 
-# Closing the window (as a window manager's close button does) ends the program with exit code 0.
+# Closing the window (as a window manager's close button does) while F1's box is open ends both,
+# and the program with exit code 0.
+press F1
+for _ in $(seq 1 150); do
+    box=$(xdotool search --onlyvisible --name '^Trazo - Help$' 2> /dev/null | head -n 1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "F1 in the game showed no help box"
 python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
-wait_for_end "closing the window"
+wait_for_end "closing the window while a box was open"
 [ "$code" -eq 0 ] || fail "closing the window ended trazo.exe with exit code $code"
 
 # A game recorded on Linux (the robot wins level 1) verifies under Windows with the same figures.
@@ -311,15 +324,23 @@ for file in trazo.exe trazo-verify.exe ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE REA
     [ -f "$program_files/$file" ] || fail "the installer put no $file into Program Files\\Trazo"
 done
 [ -f "$shortcut" ] || fail "the installer made no Start menu entry"
+# It speaks German where Windows does: the German menu; closing its window ends it with 0.
 mkdir ../installed-start && cd ../installed-start || exit 1
 dumps=0
-wine 'C:\Program Files\Trazo\trazo.exe' > ../out.txt 2>&1 &
+# Wine takes Windows' language from the C library's locale: a German one of the test's own.
+mkdir -p "$work/locale"
+localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2> /dev/null ||
+    [ -f "$work/locale/de_DE.UTF-8/LC_MESSAGES/SYS_LC_MESSAGES" ] || fail "no German locale to try"
+LOCPATH=$work/locale LANG=de_DE.UTF-8 wine 'C:\Program Files\Trazo\trazo.exe' > ../out.txt 2>&1 &
 pid=$!
 wait_for_window || fail "the installed trazo.exe showed no window"
 has_keyboard || fail "the installed trazo.exe's window never got the keyboard"
 expect_picture installed-title TITEL
-leave_through_menu || fail "the installed program did not end through the menu"
-pid=
+press Escape
+expect_picture installed-german-menu MENU1
+python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+wait_for_end "closing the window"
+[ "$code" -eq 0 ] || fail "closing the window ended the installed trazo.exe with exit code $code"
 wine 'C:\Program Files\Trazo\Uninstall.exe' /S > uninstall.txt 2>&1
 # The uninstaller runs a copy of itself from the temporary folder and returns at once.
 for _ in $(seq 1 200); do
@@ -329,7 +350,8 @@ done
 wineserver -w
 [ -e "$program_files" ] && fail "the uninstaller left $(ls "$program_files")"
 [ -e "$shortcut" ] && fail "the uninstaller left the Start menu entry"
-echo "PASS: trazo.exe under Wine: --version, the title (as the native dump, pixel for pixel), an" \
-     "F1 box, the menu, a game and a capture (stroke $captured), closed with exit code 0; a" \
-     "Linux recording verified (${wine_figures#replayed: }); installed, started and" \
+echo "PASS: trazo.exe under Wine, from a folder named Jürgen: --version, the title (as the native" \
+     "dump, pixel for pixel), an F1 box, the menu, a game and a capture (stroke $captured), its" \
+     "window closed while a box was open with exit code 0; a Linux recording verified" \
+     "(${wine_figures#replayed: }); installed, started in German and closed with 0, and" \
      "uninstalled; in $SECONDS s"

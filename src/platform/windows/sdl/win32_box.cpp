@@ -30,6 +30,15 @@ void EndBoxes() {
     if (thread != 0) EnumThreadWindows(thread, CloseIfBox, 0);
 }
 
+// The box disables its owner, as every modal box on Windows does, and Windows then refuses to close
+// the game's window (from the taskbar, a window manager under Wine) while it is open. The window
+// is enabled again as soon as the box is up, as it stays under X: the box keeps its place above it
+// and the keyboard, and a request to close the window reaches SDL, which ends the box below.
+void CALLBACK KeepOwnerEnabled(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND owner = BoxOwner.load();
+    if (owner != nullptr && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
+}
+
 // Runs in whichever thread SDL takes the event in: inside the box's own message loop when
 // Windows closed the game's window, in the console's thread for Ctrl+C below.
 int SDLCALL WatchForQuit(void*, SDL_Event* event) {
@@ -65,7 +74,10 @@ bool ShowBoxEndedByQuit(const SDL_MessageBoxData& data, int* pressed, bool* quit
     BoxThread = GetCurrentThreadId();
     SDL_AddEventWatch(WatchForQuit, nullptr);
     SetConsoleCtrlHandler(ConsoleQuit, TRUE);
+    // A timer of the thread's: the box's own message loop runs it.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, KeepOwnerEnabled);
     const bool shown = SDL_ShowMessageBox(&data, pressed) == 0;
+    if (timer != 0) KillTimer(nullptr, timer);
     SetConsoleCtrlHandler(ConsoleQuit, FALSE);
     SDL_DelEventWatch(WatchForQuit, nullptr);
     BoxThread = 0;

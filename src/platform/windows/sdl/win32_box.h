@@ -6,10 +6,10 @@
 
 namespace win32 {
 
-// Shows the box on this thread, modal over its owner (SDL's native Windows box). While it is open,
-// the game's window closed (which Windows allows only from outside: the box disables its owner),
-// a quit request that reaches SDL, or Ctrl+C, Ctrl+Break or the console closed where the program
-// was started from a console, ends it as if closed without a button, and *quit is set.
+// Shows the box on this thread, over its owner (SDL's native Windows box, which keeps the keyboard
+// while it is open). While it is open, the game's window closed, a quit request that reaches SDL,
+// or Ctrl+C, Ctrl+Break or the console closed where the program was started from a console, ends
+// it as if closed without a button, and *quit is set.
 // False when no box could be shown.
 bool ShowBoxEndedByQuit(const SDL_MessageBoxData& data, int* pressed, bool* quit);
 
