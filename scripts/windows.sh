@@ -68,8 +68,6 @@ cmake -S . -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$root/packaging/windows/mingw-
     -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON -DTRAZO_WIN_PREFIX="$root/$out/deps" \
     -DTRAZO_WIN_ICON="$root/$out/trazo.ico" > /dev/null
 cmake --build "$out/game" -j"$jobs"
-x86_64-w64-mingw32-strip "$out/game/trazo.exe" "$out/game/trazo-verify.exe" \
-    "$out/game/tools/robot/trazo-robot.exe"
 # Static runtime: nothing but Windows' own libraries may be asked for.
 for program in "$out/game/trazo.exe" "$out/game/trazo-verify.exe"; do
     foreign=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' |

@@ -26,7 +26,8 @@ add_library(PkgConfig::XMP ALIAS win_XMP)
 add_library(JPEG::JPEG ALIAS win_JPEG)
 set(TRAZO_TESTS OFF)
 set(TRAZO_BENCHMARKS OFF)
-add_link_options(-static)
+# Stripped, and no link time in the programs' headers: one commit builds the same bytes.
+add_link_options(-static -s -Wl,--no-insert-timestamp)
 
 # The platform's Windows parts replace its POSIX files; src/platform/windows/ goes into the game's
 # library, src/platform/windows/sdl/ into the SDL back end.
