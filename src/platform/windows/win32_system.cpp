@@ -34,14 +34,6 @@ std::string Narrow(const std::wstring& wide) {
     return utf8;
 }
 
-FileKind KindOf(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Directory;
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileKind::Other;
-    return FileKind::Regular;
-}
-
 FILE* OpenRegularFile(const std::string& path, OpenFor purpose) {
     if (path.empty()) return nullptr;
     const bool reading = purpose == OpenFor::Reading;

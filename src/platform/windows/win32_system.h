@@ -16,10 +16,6 @@ namespace win32 {
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& wide);
 
-enum class FileKind { Missing, Regular, Directory, Other };
-// What the path names (a link is followed, as opening it would).
-FileKind KindOf(const std::string& path);
-
 // How a file is opened: an existing one for reading; one kept or made for writing (emptied once it
 // is known to be a regular file); or a new or existing file of exactly this name whose last part
 // is never followed as a link (reparse point), for writing.
