@@ -14,6 +14,12 @@ if(NOT TRAZO_VERSION STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "packaging/changelog names version ${TRAZO_VERSION}, the project "
                       "${PROJECT_VERSION}: give both the same")
 endif()
+# The folders the package makes are rwxr-xr-x whatever the builder's umask (under umask 002 they
+# came out group-writable, and so did /usr/share/games/trazo once installed); its files have
+# their own modes from install() already.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 # Installing (and so packaging) builds only what it installs (scripts/package.sh names it), not
 # the tests and benchmarks.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

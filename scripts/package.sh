@@ -30,5 +30,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON -DTRAZO_TEST
 cmake --build "$build" -j"$(nproc)" --target trazo trazo-verify game_pictures sound_data game_icons \
     package_docs
 rm -f "$build"/trazo_*.deb
-(cd "$build" && cpack -G DEB > /dev/null)
+# CPack gives the package's own members (debian-binary, control.tar.gz, data.tar.gz) the modes
+# of the files it made for them: under the builder's umask 002 they came out group-writable and
+# the package's bytes differed. The package is made under umask 022, whatever the builder's.
+(cd "$build" && umask 022 && cpack -G DEB > /dev/null)
 ls "$build"/trazo_*.deb

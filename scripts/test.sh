@@ -12,7 +12,7 @@ scripts/build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 
 echo "== The browser build, played in headless Chromium"
-scripts/web.sh
+scripts/web.sh --yes
 tests/web/browser_test.py build-web/site build/tools/pack/trazo-pack
 
 echo "== The Windows build, played under Wine"
@@ -26,10 +26,10 @@ echo "== Debian package"
 scripts/package.sh > /dev/null
 deb=$(ls build-deb/trazo_*.deb)
 tests/smoke/package_smoke.sh "$deb" build/tools/pack/trazo-pack
-echo "== The Debian package built again from nothing: the same bytes"
+echo "== The Debian package built again from nothing, under umask 002: the same bytes"
 cp "$deb" build/first.deb
 rm -rf build-deb
-scripts/package.sh > /dev/null
+(umask 0002 && scripts/package.sh > /dev/null)
 if ! cmp build/first.deb "$deb"; then
     diff <(dpkg-deb -c build/first.deb) <(dpkg-deb -c "$deb")
     exit 1

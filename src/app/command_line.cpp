@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -100,28 +103,40 @@ std::string UsageText() {
            "  --window         start in a window instead of full screen (Alt+Enter switches)\n"
            "  --data DIR       read the game's data from DIR instead of the usual places\n"
            "  --record FILE    write every game played to FILE (the next ones to FILE with\n"
-           "                   -2, -3, ... added before its extension)\n"
+           "                   -2, -3, ... added before its extension; a name that exists\n"
+           "                   is passed over, never replaced)\n"
            "  --replay FILE    play the recorded game back on screen (Esc leaves, P pauses)\n"
            "  --verify FILE    replay the recorded game without a window as fast as possible\n"
            "                   and check that it ends as recorded: exit 0 when it does, 1 when\n"
-           "                   not, 2 when the file cannot be read\n"
+           "                   not, 2 when the file cannot be read or no data is found\n"
            "      --help       show this help and exit\n"
            "      --version    show the version and exit\n"
            "\n"
            "Without --data the data is read from the current folder when it holds the game's\n"
            "archives, otherwise from the folder installed with the program.\n"
-           "Exit status: 0 when all went well, 1 when a verified game differs, 2 for bad\n"
-           "options or an unreadable recording.\n";
+           "Exit status: 0 when all went well, 1 when a verified game differs, the game\n"
+           "cannot start or a game could not be recorded, 2 for bad options, an unreadable\n"
+           "recording or a place where no recording can be written.\n";
 }
 
-bool HoldsGameData(const std::string& folder) {
+std::string DataFolderFault(const std::string& folder) {
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) return false;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
+    if (error) return "cannot be read (" + error.message() + ")";
+    if (status.type() != std::filesystem::file_type::directory) return "is not a folder";
+    // A folder we may not list or enter would look empty: it is said to be unreadable instead.
+    if (::access(folder.c_str(), R_OK | X_OK) != 0)
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
+    // The folder is the system's path, taken as it is ("\" and all); only the game's names are
+    // translated below it.
     for (const char* name : DataNames) {
-        if (FILE* file = OpenGameFile((folder + "/" + name).c_str(), "rb")) {
+        if (FILE* file = OpenGameFile(name, "rb", folder)) {
             std::fclose(file);
-            return true;
+            return {};
         }
     }
-    return false;
+    return "holds none of the game's archives or data files";
 }
+
+bool HoldsGameData(const std::string& folder) { return DataFolderFault(folder).empty(); }

@@ -22,12 +22,15 @@
 namespace {
 
 // The check runs on the headless back end, which is linked into a program of its own: beside
-// this one in a build folder, in ../lib/games/trazo when installed.
+// this one in a build folder, in ../lib/games/trazo when installed. The file is the checker's to
+// read, once (a FIFO or /dev/stdin is read as it comes), and is named after "--" so that no name
+// is taken for an option.
 int RunVerifier(const std::string& file) {
-    Recording recording;
-    std::string fault;
-    if (!ReadRecordingFile(file, &recording, &fault)) {
-        std::fprintf(stderr, "trazo: %s\n", fault.c_str());
+    if (DataFolderMissing) {
+        std::fprintf(stderr, "trazo: cannot verify %s: no data (looked in", file.c_str());
+        for (const std::string& folder : FoldersLookedIn)
+            std::fprintf(stderr, " %s", folder.c_str());
+        std::fprintf(stderr, ")\n");
         return 2;
     }
     const std::string folder = ProgramFolder();
@@ -35,14 +38,15 @@ int RunVerifier(const std::string& file) {
 #ifdef _WIN32
     // On Windows it lies beside trazo.exe.
     if (!folder.empty()) {
-        const int code = RunProgramAndWait({folder + "\\trazo-verify.exe", "--data", data, file});
+        const int code = RunProgramAndWait({folder + "\\trazo-verify.exe", "--data", data, "--", file});
         if (code >= 0) return code;
     }
 #else
     for (const char* relative : {"/trazo-verify", "/../lib/games/trazo/trazo-verify"}) {
         const std::string helper = folder + relative;
         if (folder.empty() || ::access(helper.c_str(), X_OK) != 0) continue;
-        const char* arguments[] = {helper.c_str(), "--data", data.c_str(), file.c_str(), nullptr};
+        const char* arguments[] = {helper.c_str(), "--data", data.c_str(), "--", file.c_str(),
+                                   nullptr};
         ::execv(helper.c_str(), const_cast<char* const*>(arguments));
     }
 #endif
@@ -79,9 +83,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.data.empty()) {
-        if (!HoldsGameData(options.data)) {
-            std::fprintf(stderr, "trazo: %s holds none of the game's archives or data files\n",
-                         options.data.c_str());
+        const std::string dataFault = DataFolderFault(options.data);
+        if (!dataFault.empty()) {
+            std::fprintf(stderr, "trazo: %s %s\n", options.data.c_str(), dataFault.c_str());
             return 2;
         }
         DataFolder = options.data;
@@ -97,11 +101,23 @@ int main(int argc, char** argv) {
         }
         ReplayGame(recording);
     }
+    if (!options.record.empty()) {
 #ifdef _WIN32
-    if (!options.record.empty()) RecordGamesTo(PlaceForRecordings(options.record));
+        const std::string record = PlaceForRecordings(options.record);
 #else
-    if (!options.record.empty()) RecordGamesTo(options.record);
+        const std::string& record = options.record;
 #endif
+        // Found out now, not after the game was played.
+        const std::string place = RecordingPlaceFault(record);
+        if (!place.empty()) {
+            std::fprintf(stderr, "trazo: cannot record games: %s\n", place.c_str());
+            return 2;
+        }
+        RecordGamesTo(record);
+    }
     StartInWindow = options.window;
-    return RunWinMain(WinMain);
+    const int exitCode = RunWinMain(WinMain);
+    // A game that could not be written was reported when it ended; the exit says so too.
+    if (exitCode == 0 && RecordingWriteFailed()) return ExitRecordingNotWritten;
+    return exitCode;
 }

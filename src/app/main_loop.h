@@ -15,6 +15,7 @@ extern HINSTANCE AppInstance;
 // other way out ends with 0.
 constexpr int ExitWithoutDisplay = 1;
 constexpr int ExitWithoutData = 1;
+constexpr int ExitRecordingNotWritten = 1;
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, char* commandLine, int showCommand);
 // Handles messages and runs the screens until the quit message; returns its exit code.

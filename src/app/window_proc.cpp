@@ -1,6 +1,8 @@
 #include "app/window_proc.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/main_loop.h"
 #include "audio/effects.h"
@@ -31,12 +33,27 @@ constexpr const char* GermanHelpText =
 
 void SaveScreenDump() {
     // Sixteen bytes hold every number up to 999999; beyond that no dump is written rather than
-    // overflowing the name.
-    char name[16];
-    const int length = std::snprintf(name, sizeof name, "TZDMP%3.3d.BMP", DumpCounter);
-    ++DumpCounter;
-    if (length < 0 || length >= static_cast<int>(sizeof name)) return;
-    WriteScreenDump(name, FrontBuffer, nullptr);
+    // overflowing the name. A dump never replaces a file: a number that is taken (by an earlier
+    // run's dump, say) is passed over.
+    int tried = 0;
+    auto name = [&tried](int i) -> std::string {
+        char text[16];
+        const int length = std::snprintf(text, sizeof text, "TZDMP%3.3d.BMP", DumpCounter + i);
+        tried = i;
+        if (length < 0 || length >= static_cast<int>(sizeof text)) return {};
+        return text;
+    };
+    const std::string first = name(0);
+    if (first.empty()) {
+        ++DumpCounter;
+        return;
+    }
+    std::string written;
+    const int error = WriteNewScreenDump(name, FrontBuffer, nullptr, &written);
+    DumpCounter += error == 0 ? tried + 1 : 1;
+    if (error != 0)
+        std::fprintf(stderr, "trazo: cannot write the screen dump %s: %s\n", first.c_str(),
+                     std::strerror(error));
 }
 
 void HandleHotKey(WPARAM key) {

@@ -32,7 +32,8 @@ bool ParseArchiveEntry(const uint8_t record[ArchiveEntrySize], uint64_t archiveL
 
 int32_t UsableEntryCount(int32_t count, uint64_t archiveLength) {
     if (count <= 0 || archiveLength < ArchiveHeaderSize) return 0;
-    const uint64_t fits = (archiveLength - ArchiveHeaderSize) / ArchiveEntrySize;
+    const uint64_t reach = archiveLength < ArchiveReach ? archiveLength : ArchiveReach;
+    const uint64_t fits = (reach - ArchiveHeaderSize) / ArchiveEntrySize;
     return static_cast<uint64_t>(count) <= fits ? count : 0;
 }
 

@@ -30,9 +30,13 @@ bool ParseArchiveHeader(const uint8_t header[ArchiveHeaderSize], int32_t* count)
 bool ParseArchiveEntry(const uint8_t record[ArchiveEntrySize], uint64_t archiveLength,
                        ArchiveEntry* entry);
 
+// The entries' offsets are 32-bit positions in the archive: nothing of an archive lies further.
+constexpr uint64_t ArchiveReach = uint64_t{1} << 32;
+
 // The number of directory records an archive of archiveLength bytes can really hold for the
 // count its header gives: 0 for a negative count, and for a count whose records would reach
-// past the end (the whole directory is then distrusted).
+// past the end of the file or past the 4 GiB its offsets reach (the whole directory is then
+// distrusted): a sparse file of 10 GiB claiming ten million records is no archive.
 int32_t UsableEntryCount(int32_t count, uint64_t archiveLength);
 
 // ASCII "A".."Z" to lower case; nothing else changes.

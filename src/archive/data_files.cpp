@@ -1,8 +1,14 @@
 #include "archive/data_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,8 +128,120 @@ FILE* OpenArchiveEntry(const char* archiveName, const char* name) {
     return OpenArchiveEntryIn({}, archiveName, name);
 }
 
+namespace {
+
+// Directory records read at a time.
+constexpr int32_t RecordsPerRead = 64;
+// A directory up to this size is read afresh by every lookup (the game's own hold a few dozen
+// records); a larger one is read once and its names kept, as hashes, until the file changes.
+constexpr uint64_t DirectoryReadEachTime = uint64_t{1} << 20;
+
+// Every sound record with a name among the archive's first usable ones, in order, read in large
+// pieces; a hole of a sparse file (records of zeros, nameless) is passed over unread. visit gets
+// the record's number and entry and returns true to stop.
+template <typename Visit>
+void ScanDirectory(int descriptor, int32_t usable, uint64_t length, const Visit& visit) {
+    std::vector<uint8_t> records(static_cast<size_t>(RecordsPerRead) * ArchiveEntrySize);
+    ArchiveEntry entry;
+    int32_t next = 0;
+    while (next < usable) {
+        const off_t position = ArchiveHeaderSize + off_t{next} * ArchiveEntrySize;
+        const off_t data = ::lseek(descriptor, position, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) return;  // nothing but a hole to the end
+        if (data > position) {
+            // The records wholly inside the hole are passed over; the one where data begins
+            // is read.
+            const off_t holder = (data - ArchiveHeaderSize) / ArchiveEntrySize;
+            if (holder >= usable) return;
+            if (holder > next) {
+                next = static_cast<int32_t>(holder);
+                continue;
+            }
+        }
+        const int32_t count = std::min(RecordsPerRead, usable - next);
+        const size_t bytes = static_cast<size_t>(count) * ArchiveEntrySize;
+        ssize_t got = 0;
+        do {
+            got = ::pread(descriptor, records.data(), bytes, position);
+        } while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(bytes)) return;  // cut short since it was measured
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* record = records.data() + static_cast<size_t>(i) * ArchiveEntrySize;
+            // A record that points outside the archive or whose name never ends is passed over.
+            if (!ParseArchiveEntry(record, length, &entry) || entry.name.empty()) continue;
+            if (visit(next + i, entry)) return;
+        }
+        next += count;
+    }
+}
+
+uint64_t NameHash(const std::string& lowerName) {
+    uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (const char c : lowerName) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211u;
+    return hash;
+}
+
+// A large archive's directory as read once: for each named record, its lower-case name's hash
+// and its number, sorted. Kept while the file is the same file, unchanged.
+struct DirectoryIndex {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t length = 0;
+    timespec modified{};
+    timespec changed{};
+    int32_t count = 0;
+    std::vector<std::pair<uint64_t, int32_t>> records;
+};
+
+std::map<std::string, DirectoryIndex> LargeDirectories;
+
+bool Same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+const DirectoryIndex& IndexOf(const std::string& path, int descriptor, int32_t usable,
+                              uint64_t length) {
+    struct stat info {};
+    ::fstat(descriptor, &info);
+    DirectoryIndex& index = LargeDirectories[path];
+    if (index.device == info.st_dev && index.inode == info.st_ino &&
+        index.length == info.st_size && Same(index.modified, info.st_mtim) &&
+        Same(index.changed, info.st_ctim) && index.count == usable)
+        return index;
+    index = DirectoryIndex{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim,
+                           usable, {}};
+    ScanDirectory(descriptor, usable, length, [&index](int32_t number, const ArchiveEntry& entry) {
+        index.records.emplace_back(NameHash(LowerAscii(entry.name)), number);
+        return false;
+    });
+    std::sort(index.records.begin(), index.records.end());
+    return index;
+}
+
+// The first record of the wanted (lower-case) name, through the index of a large directory: each
+// record of the name's hash is read again and compared.
+bool FindInIndex(const DirectoryIndex& index, int descriptor, uint64_t length,
+                 const std::string& wanted, ArchiveEntry* found) {
+    const uint64_t hash = NameHash(wanted);
+    auto at = std::lower_bound(index.records.begin(), index.records.end(),
+                               std::make_pair(hash, int32_t{0}));
+    uint8_t record[ArchiveEntrySize];
+    for (; at != index.records.end() && at->first == hash; ++at) {
+        const off_t position = ArchiveHeaderSize + off_t{at->second} * ArchiveEntrySize;
+        if (::pread(descriptor, record, sizeof record, position) != sizeof record) continue;
+        if (ParseArchiveEntry(record, length, found) && LowerAscii(found->name) == wanted)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ForgetArchiveDirectories() { LargeDirectories.clear(); }
+
 FILE* OpenArchiveEntryIn(const std::string& folder, const char* archiveName, const char* name) {
-    if (archiveName == nullptr || name == nullptr || std::strlen(name) >= DataNameBuffer)
+    if (archiveName == nullptr || name == nullptr || *name == '\0' ||
+        std::strlen(name) >= DataNameBuffer)
         return Fail();
     FILE* file = OpenGameFile(archiveName, "rb", folder);
     if (file == nullptr) return Fail();
@@ -137,14 +255,23 @@ FILE* OpenArchiveEntryIn(const std::string& folder, const char* archiveName, con
     }
     const std::string wanted = LowerAscii(name);
     const int32_t usable = UsableEntryCount(count, static_cast<uint64_t>(length));
-    uint8_t record[ArchiveEntrySize];
+    const uint64_t size = static_cast<uint64_t>(length);
+    const int descriptor = ::fileno(file);
     ArchiveEntry entry;
-    for (int32_t i = 0; i < usable; ++i) {
-        if (std::fread(record, 1, sizeof record, file) != sizeof record) break;
-        // A record that points outside the archive or whose name never ends is passed over.
-        if (!ParseArchiveEntry(record, static_cast<uint64_t>(length), &entry)) continue;
-        if (LowerAscii(entry.name) != wanted) continue;
-        if (std::fseek(file, static_cast<long>(entry.offset), SEEK_SET) != 0) break;
+    bool found = false;
+    if (uint64_t{static_cast<uint32_t>(usable)} * ArchiveEntrySize <= DirectoryReadEachTime) {
+        ScanDirectory(descriptor, usable, size, [&](int32_t, const ArchiveEntry& candidate) {
+            found = LowerAscii(candidate.name) == wanted;
+            if (found) entry = candidate;
+            return found;
+        });
+    } else {
+        const std::string path = ResolveGamePath(archiveName, folder);
+        found = FindInIndex(IndexOf(path, descriptor, usable, size), descriptor, size, wanted,
+                            &entry);
+    }
+    // The stream's position is set anew: the scan moved the descriptor under it.
+    if (found && std::fseek(file, static_cast<long>(entry.offset), SEEK_SET) == 0) {
         EntryOffset = entry.offset;
         EntrySize = entry.size;
         return file;
@@ -155,11 +282,16 @@ FILE* OpenArchiveEntryIn(const std::string& folder, const char* archiveName, con
 
 namespace {
 
-// A directory reached a second time through a link (its real place on disk already searched) is
-// not searched again: two links back to a folder above would otherwise make the search branch
-// twice at every level, and a search for a missing name would never end.
+// The folders one search lists at most: a data folder holds a handful, and a search that strays
+// into a large tree (a data folder that is somebody's home, a file system mounted below it) gives
+// up rather than hold the game up.
+constexpr size_t MostFoldersSearched = 1024;
+
+// A directory reached a second time (a bind mount, a hard-linked folder) is not searched again,
+// and the search ends once it has listed MostFoldersSearched folders.
 bool FirstVisit(const std::string& base, const std::string& directory,
                 std::set<std::string>* searched) {
+    if (searched->size() >= MostFoldersSearched) return false;
     std::error_code error;
     const std::filesystem::path real =
         std::filesystem::canonical(ResolveGamePath(directory.c_str(), base), error);
@@ -182,6 +314,10 @@ void SearchDirectory(const std::string& base, const std::string& directory, char
         const std::string entryName = data.cFileName;
         const std::string path = dir + "\\" + entryName;
         const bool isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // A link to a directory leads out of the data folder (data/root -> / walked the whole
+        // file system): it is never searched into, nor taken for a file.
+        const bool isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (isDirectory && isLink) continue;
         if (isDirectory && entryName != "." && entryName != "..") {
             // A path that no longer fits the buffer is not searched into.
             if (path.size() < DataNameBuffer) SearchDirectory(base, path, buffer, searched);

@@ -38,10 +38,13 @@ FILE* OpenDataFile(const char* name);
 FILE* OpenArchiveEntry(const char* archiveName, const char* name);
 // The same for an archive in folder ("" for the current folder).
 FILE* OpenArchiveEntryIn(const std::string& folder, const char* archiveName, const char* name);
+// A lookup reads an archive's directory in one pass; a large directory (over a mebibyte) only
+// once, kept by its names' hashes until the file changes. This forgets the kept ones.
+void ForgetArchiveDirectories();
 // Depth-first search below directory for a file whose bare name equals the name in buffer (which
 // holds 1024 bytes). On a find the buffer receives the path found, all lower case and with "\"
-// separators (".\pics\spiel.pix"), and TreeFileFound is set. A folder reached again through a
-// link is not searched twice.
+// separators (".\pics\spiel.pix"), and TreeFileFound is set. Links to directories are not
+// followed, a folder reached twice is searched once, and a search lists at most 1024 folders.
 void FindFileInTree(const char* directory, char* buffer);
 // The whole data file (EntrySize bytes) in a buffer from std::malloc that the caller releases with
 // std::free, or null after the "Error reading file" box. A zero-length file gives a valid buffer.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <utility>
 
 #include "display/surface.h"
 #include "game/playfield.h"
@@ -80,8 +81,35 @@ void AppendRecordedItem(std::vector<uint8_t>& out, const RecordedItem& item) {
     if (item.change != RecordedChange::End) PutU8(out, item.value);
 }
 
-std::vector<uint8_t> EncodeRecording(const Recording& recording,
-                                     const std::vector<uint8_t>& answers) {
+std::vector<uint8_t> EncodeRecordedItems(const std::vector<RecordedItem>& items) {
+    std::vector<uint8_t> out;
+    for (const RecordedItem& item : items) AppendRecordedItem(out, item);
+    return out;
+}
+
+bool NextRecordedItem(const std::vector<uint8_t>& answers, size_t* at, RecordedItem* item) {
+    Reader in{answers.data(), answers.size()};
+    in.at = std::min(*at, answers.size());
+    item->polls = in.Count();
+    const uint64_t change = in.Little(1);
+    if (in.failed || change > 2) return false;
+    item->change = static_cast<RecordedChange>(change);
+    item->value = item->change != RecordedChange::End ? static_cast<uint8_t>(in.Little(1)) : 0;
+    if (in.failed) return false;
+    *at = in.at;
+    return true;
+}
+
+std::vector<RecordedItem> RecordedItems(const std::vector<uint8_t>& answers) {
+    std::vector<RecordedItem> items;
+    size_t at = 0;
+    RecordedItem item;
+    while (NextRecordedItem(answers, &at, &item)) items.push_back(item);
+    return items;
+}
+
+std::vector<uint8_t> EncodeRecording(const Recording& recording) {
+    const std::vector<uint8_t>& answers = recording.answers;
     std::vector<uint8_t> out;
     out.reserve(64 + answers.size() + RecordingTrailerSize);
     PutText(out, RecordingMagic, MagicSize);
@@ -103,6 +131,7 @@ std::vector<uint8_t> EncodeRecording(const Recording& recording,
     PutU8(out, f.cutShort);
     PutLittle(out, f.polls, 8);
     PutLittle(out, f.frames, 4);
+    PutLittle(out, f.milliseconds, 4);
     for (int32_t figure : {f.level, f.score, f.lives, f.claimedPixels})
         PutLittle(out, static_cast<uint32_t>(figure), 4);
     PutLittle(out, f.fieldHash, 8);
@@ -110,13 +139,11 @@ std::vector<uint8_t> EncodeRecording(const Recording& recording,
     return out;
 }
 
-std::vector<uint8_t> EncodeRecording(const Recording& recording) {
-    std::vector<uint8_t> answers;
-    for (const RecordedItem& item : recording.items) AppendRecordedItem(answers, item);
-    return EncodeRecording(recording, answers);
-}
+namespace {
 
-bool DecodeRecording(const uint8_t* data, size_t size, Recording* recording, std::string* fault) {
+// Checks the whole file and fills everything but the answers, whose place it gives.
+bool DecodeParts(const uint8_t* data, size_t size, Recording* recording, size_t* answersAt,
+                 size_t* answersLength, std::string* fault) {
     if (size == 0) return Fail(fault, "is empty");
     if (size > MaxRecordingSize) return Fail(fault, "is too large to be a recording");
     if (std::memcmp(data, RecordingMagic, std::min(size, MagicSize)) != 0)
@@ -126,10 +153,16 @@ bool DecodeRecording(const uint8_t* data, size_t size, Recording* recording, std
     const uint64_t version = in.Little(2);
     if (!in.failed && version > RecordingVersion)
         return Fail(fault, "was written by a newer Trazo (format version " +
-                               std::to_string(version) + "; this one reads up to " +
+                               std::to_string(version) + "; this one reads version " +
                                std::to_string(RecordingVersion) + ")");
     if (!in.failed && version == 0) return Fail(fault, "has an unknown format version 0");
-    Recording r;
+    if (!in.failed && version < RecordingVersion)
+        return Fail(fault, "was written by an earlier Trazo (format version " +
+                               std::to_string(version) + ", whose playfield check covered the "
+                               "pictures; this one reads version " +
+                               std::to_string(RecordingVersion) + ")");
+    Recording& r = *recording;
+    r = Recording{};
     const size_t versionLength = static_cast<size_t>(in.Little(1));
     if (versionLength > MaxVersionText) return Fail(fault, "has a broken header");
     if (in.Has(versionLength)) {
@@ -144,20 +177,24 @@ bool DecodeRecording(const uint8_t* data, size_t size, Recording* recording, std
     r.greenBits = static_cast<uint8_t>(in.Little(1));
     r.firstLevelIndex = static_cast<int32_t>(in.Little(4));
     r.firstLevelComplete = static_cast<uint8_t>(in.Little(1));
-    const uint64_t answersLength = in.Little(4);
+    const uint64_t length = in.Little(4);
     if (in.failed) return Fail(fault, "ends inside its header");
-    if (r.english > 1 || (r.greenBits != 5 && r.greenBits != 6) || r.firstLevelIndex < 0 ||
-        r.firstLevelComplete > 1)
+    if (r.english > 1 || (r.greenBits != 5 && r.greenBits != 6) || r.firstLevelComplete > 1)
         return Fail(fault, "has a broken header");
-    const size_t answersAt = in.at;
-    if (answersLength > size - answersAt)
-        return Fail(fault, "ends inside its key answers (" + std::to_string(size - answersAt) +
-                               " of " + std::to_string(answersLength) + " bytes)");
-    const size_t trailerAt = answersAt + static_cast<size_t>(answersLength);
+    if (r.firstLevelIndex < 0 || r.firstLevelIndex > MaxFirstLevelIndex)
+        return Fail(fault, "starts at level " + std::to_string(int64_t{r.firstLevelIndex} + 1) +
+                               ", which no game starts at");
+    const size_t at = in.at;
+    if (length > size - at)
+        return Fail(fault, "ends inside its key answers (" + std::to_string(size - at) + " of " +
+                               std::to_string(length) + " bytes)");
+    const size_t trailerAt = at + static_cast<size_t>(length);
     if (size - trailerAt < RecordingTrailerSize) return Fail(fault, "ends inside its trailer");
-    if (size - trailerAt > RecordingTrailerSize)
-        return Fail(fault, "has " + std::to_string(size - trailerAt - RecordingTrailerSize) +
-                               " bytes after its trailer");
+    if (size - trailerAt > RecordingTrailerSize) {
+        const size_t extra = size - trailerAt - RecordingTrailerSize;
+        return Fail(fault, "has " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
+                               " after its trailer");
+    }
     if (std::memcmp(data + trailerAt, TrailerMagic, 4) != 0)
         return Fail(fault, "has no trailer after its key answers");
     in.at = size - 4;
@@ -169,39 +206,69 @@ bool DecodeRecording(const uint8_t* data, size_t size, Recording* recording, std
     f.cutShort = static_cast<uint8_t>(in.Little(1));
     f.polls = in.Little(8);
     f.frames = static_cast<uint32_t>(in.Little(4));
+    f.milliseconds = static_cast<uint32_t>(in.Little(4));
     f.level = static_cast<int32_t>(in.Little(4));
     f.score = static_cast<int32_t>(in.Little(4));
     f.lives = static_cast<int32_t>(in.Little(4));
     f.claimedPixels = static_cast<int32_t>(in.Little(4));
     f.fieldHash = in.Little(8);
     if (f.cutShort > 1) return Fail(fault, "has a broken trailer");
+    // What a game can do in its time bounds what a file may claim: no replay runs for ever.
+    if (f.milliseconds > MaxRecordedMilliseconds)
+        return Fail(fault, "claims a game of " + std::to_string(f.milliseconds / 3600000) +
+                               " hours, longer than any recorded game");
+    if (f.frames > f.milliseconds / RecordedFrameInterval + 1)
+        return Fail(fault, "claims " + std::to_string(f.frames) + " frames in " +
+                               std::to_string(f.milliseconds) + " ms, more than a game plays");
+    if (f.polls > PollsPerFrame * (uint64_t{f.frames} + 1) + PollsPerMillisecond * f.milliseconds)
+        return Fail(fault, "claims " + std::to_string(f.polls) + " key polls in " +
+                               std::to_string(f.frames) + " frames and " +
+                               std::to_string(f.milliseconds) + " ms, more than a game asks");
+    if (f.level < 1 || int64_t{f.level} > int64_t{MaxFirstLevelIndex} + 1 + f.frames)
+        return Fail(fault, "has a broken trailer");
 
-    // Every item takes two bytes at least: the honest size bounds the list before it grows.
-    Reader answers{data + answersAt, static_cast<size_t>(answersLength)};
-    r.items.reserve(static_cast<size_t>(answersLength / 2));
+    // The answers add up to the game's polls and end with the end, and nothing follows.
+    Reader answers{data + at, static_cast<size_t>(length)};
     uint64_t polls = 0;
     for (;;) {
-        RecordedItem item;
-        item.polls = answers.Count();
+        const uint64_t run = answers.Count();
         const uint64_t change = answers.Little(1);
-        if (answers.failed || change > 2)
-            return Fail(fault,
-                        "has broken key answers at byte " + std::to_string(answersAt + answers.at));
-        item.change = static_cast<RecordedChange>(change);
-        if (item.change != RecordedChange::End)
-            item.value = static_cast<uint8_t>(answers.Little(1));
+        if (!answers.failed && change > 2) answers.failed = true;
+        if (!answers.failed && change != 0) answers.Little(1);
         if (answers.failed)
-            return Fail(fault,
-                        "has broken key answers at byte " + std::to_string(answersAt + answers.at));
-        if (item.polls > f.polls - polls)
+            return Fail(fault, "has broken key answers at byte " + std::to_string(at + answers.at));
+        if (run > f.polls - polls)
             return Fail(fault, "has a run of key answers past the end of the game");
-        polls += item.polls;
-        r.items.push_back(item);
-        if (item.change == RecordedChange::End) break;
+        polls += run;
+        if (change == 0) break;
     }
     if (answers.at != answers.size)
         return Fail(fault, "has bytes after the end of its key answers");
     if (polls != f.polls) return Fail(fault, "has key answers that end before the game does");
+    *answersAt = at;
+    *answersLength = static_cast<size_t>(length);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeRecording(const uint8_t* data, size_t size, Recording* recording, std::string* fault) {
+    Recording r;
+    size_t at = 0, length = 0;
+    if (!DecodeParts(data, size, &r, &at, &length, fault)) return false;
+    r.answers.assign(data + at, data + at + length);
+    *recording = std::move(r);
+    return true;
+}
+
+bool DecodeRecording(std::vector<uint8_t>&& bytes, Recording* recording, std::string* fault) {
+    Recording r;
+    size_t at = 0, length = 0;
+    if (!DecodeParts(bytes.data(), bytes.size(), &r, &at, &length, fault)) return false;
+    // The file's own bytes become the answers: nothing is copied or allocated.
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    bytes.resize(length);
+    r.answers = std::move(bytes);
     *recording = std::move(r);
     return true;
 }
@@ -222,8 +289,19 @@ uint64_t PlayfieldHash() {
     for (int32_t y = 0; y < ScreenHeight; ++y) {
         const uint16_t* row = PlayfieldSurface->Pixels() + y * stride;
         for (int32_t x = 0; x < ScreenWidth; ++x) {
-            hash = (hash ^ (row[x] & 0xFF)) * 0x100000001B3ull;
-            hash = (hash ^ (row[x] >> 8)) * 0x100000001B3ull;
+            const uint16_t value = row[x];
+            uint8_t kind = 5;  // claimed ground, whatever it shows
+            if (value == OpenCode)
+                kind = 0;
+            else if (value == LineCode)
+                kind = 1;
+            else if (value == TrailCode)
+                kind = 2;
+            else if (value == SnakeCode)
+                kind = 3;
+            else if (value == BouncerCode)
+                kind = 4;
+            hash = (hash ^ kind) * 0x100000001B3ull;
         }
     }
     return hash;

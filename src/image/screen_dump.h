@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "display/surface.h"
 
@@ -13,10 +15,15 @@ constexpr int DumpNameBuffer = 128;  // names are at most 127 characters
 // Writes the top-left ScreenWidth × ScreenHeight pixels of source. The PCX and PIX files hold
 // palette indices: each pixel becomes the nearest colour of palette, or of a fixed 6 × 7 × 6
 // colour cube when palette is null, and that palette is written. The file is the upper-case name
-// itself in the current folder, a new or a regular file: a symbolic link or any other kind of file
-// of that name is left alone. Returns 1; a name that is too long or a file that cannot be created
-// writes nothing.
+// itself (in the current folder unless the name has a folder), whole or not at all, and only where
+// nothing of that name exists yet: an earlier file, a link or anything else there is left alone.
+// Returns 1; a name that is too long or a file that cannot be written writes nothing.
 int WriteScreenDump(const char* name, Surface* source, const Palette* palette);
+// The same written under the first free name of name(0), name(1), ... (as WriteNewFile: all in one
+// folder, "" when there are no more; the format follows name(0)): 0 with the name in *written, or
+// the error of the write (EINVAL for a name too long or no surface) with nothing left behind.
+int WriteNewScreenDump(const std::function<std::string(int)>& name, Surface* source,
+                       const Palette* palette, std::string* written);
 
 // Copies the surface's top-left width × height pixels into buffer, row after row; DD_OK or the
 // lock's error (the buffer is then left as it was). Rows or columns the surface lacks are left

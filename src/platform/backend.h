@@ -29,9 +29,10 @@ void SetCursorVisible(bool visible);
 void PumpEvents();
 // The queue is empty: wait until an event arrives.
 void WaitForEvent();
-// The queue is empty and the caller is about to run the screen's procedure again; the back end
-// may give up the processor for a moment when that procedure did nothing last time.
-void IdleTurn();
+// Nothing can change for the screen's procedure before an event or the clock reading `until`
+// (a Milliseconds() value): gives up the processor until one of them comes. The front buffer is
+// shown first when it has changed.
+void RestUntil(DWORD until);
 // The program asks again and again for a key's state or the time without looking at its messages
 // (a screen waiting for a key to be let go or for a moment to pass): the back end may rest until
 // its clock's next millisecond, which changes no answer the program could tell apart.
@@ -52,3 +53,6 @@ void PostToQueue(const MSG& msg);
 HWND MainWindow();
 // No window, no class, an empty queue and a shown cursor: a fresh start for the tests.
 void ResetMessageQueue();
+// For tests that go on with the same window after a quit request: the request and its messages
+// are forgotten, and the window takes messages and boxes again.
+void ForgetQuitRequest();

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/ddraw.h"
+#include "platform/resting.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ HRESULT IDirectDrawSurface::CheckUsable() const {
 }
 
 void IDirectDrawSurface::Changed() {
-    if (primary_) Backend::FrontBufferChanged();
+    if (!primary_) return;
+    Resting::FrontDrawn();
+    Backend::FrontBufferChanged();
 }
 
 void IDirectDrawSurface::SetLost(bool lost, bool forever) {

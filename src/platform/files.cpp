@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -28,9 +31,16 @@ std::vector<std::string> SplitComponents(const std::string& name) {
     return parts;
 }
 
-bool IsDirectory(const std::string& path) {
+// A listed entry's attributes: a directory, a file, and a symbolic link marked as one.
+DWORD AttributesOf(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::lstat(path.c_str(), &info) != 0) return FILE_ATTRIBUTE_NORMAL;
+    DWORD attributes = 0;
+    if (S_ISLNK(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        if (::stat(path.c_str(), &info) != 0) return attributes | FILE_ATTRIBUTE_NORMAL;
+    }
+    return attributes | (S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
 }
 
 // The entry of the directory whose name equals the component without regard to case; an exact
@@ -67,7 +77,144 @@ FILE* KeepRegularFile(int descriptor, const char* mode) {
     return file;
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Fills the open file and makes sure its bytes are on the disk; closes it either way. 0 or the
+// first error.
+int FillAndClose(int descriptor, const std::function<bool(FILE*)>& write) {
+    FILE* file = ::fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(descriptor);
+        return error;
+    }
+    errno = 0;
+    int error = write(file) ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fflush(file) != 0 && error == 0) error = errno;
+    if (std::ferror(file) != 0 && error == 0) error = EIO;
+    if (::fsync(::fileno(file)) != 0 && error == 0 && errno != EINVAL) error = errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    return error;
+}
+
+#ifndef __EMSCRIPTEN__
+// A name nobody guesses beforehand, so that another user cannot set a trap at it; the exclusive
+// create makes it safe in any case.
+std::string TemporaryName(const std::string& folder) {
+    static uint64_t count = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
+                   (static_cast<uint64_t>(::getpid()) << 40) ^ (++count * 0x9E3779B97F4A7C15ull);
+    mix ^= mix >> 29;
+    mix *= 0xBF58476D1CE4E5B9ull;
+    mix ^= mix >> 32;
+    char text[32];
+    std::snprintf(text, sizeof text, "/.trazo-%012llx.part",
+                  static_cast<unsigned long long>(mix & 0xFFFFFFFFFFFFull));
+    return folder + text;
+}
+
+// The temporary under the name, never replacing what is there: 0, EEXIST, or another error.
+int GiveName(const std::string& temporary, const std::string& name, bool* moved) {
+    *moved = false;
+    if (::link(temporary.c_str(), name.c_str()) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    // A file system without hard links may still rename without replacing.
+    const int linkError = errno;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+        *moved = true;
+        return 0;
+    }
+    return errno == EINVAL || errno == ENOSYS ? linkError : errno;
+}
+#endif
+
 }  // namespace
+
+int WriteNewFile(const std::function<std::string(int)>& name,
+                 const std::function<bool(FILE*)>& write, std::string* written) {
+    if (written != nullptr) written->clear();
+    std::string first = name(0);
+    if (first.empty()) return EINVAL;
+#ifdef __EMSCRIPTEN__
+    // The page's file system lives in memory and has one writer, the program; it offers every file
+    // the program closes, so the file is written under its own name at once.
+    for (int i = 0; !first.empty(); first = name(++i)) {
+        const int descriptor = ::open(first.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        const int error = FillAndClose(descriptor, write);
+        if (error != 0) {
+            ::unlink(first.c_str());
+            return error;
+        }
+        if (written != nullptr) *written = first;
+        return 0;
+    }
+    return EEXIST;
+#else
+    const std::string folder = FolderOf(first);
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 64 && descriptor < 0; ++attempt) {
+        temporary = TemporaryName(folder);
+        descriptor = ::open(temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) return errno;
+    }
+    if (descriptor < 0) return EEXIST;
+    int error = FillAndClose(descriptor, write);
+    bool moved = false;
+    for (int i = 0; error == 0; ++i) {
+        const std::string target = i == 0 ? first : name(i);
+        if (target.empty()) {
+            error = EEXIST;
+            break;
+        }
+        const int given = GiveName(temporary, target, &moved);
+        if (given == 0) {
+            if (written != nullptr) *written = target;
+            break;
+        }
+        if (given != EEXIST) error = given;
+    }
+    if (!moved) ::unlink(temporary.c_str());
+    return error;
+#endif
+}
+
+int CheckNewFilePlace(const std::string& path) {
+    if (path.empty()) return ENOENT;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return EISDIR;
+        // Only a regular file is an earlier game: the next name is taken beside it.
+        if (!S_ISREG(info.st_mode)) return EEXIST;
+    }
+    const std::string folder = FolderOf(path);
+    if (::stat(folder.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    // Tried for real: permissions, a read-only mount, a folder like /proc all show here.
+    const std::string probe = TemporaryName(folder);
+    const int descriptor =
+        ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) return errno;
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return 0;
+#endif
+}
 
 std::string ResolveGamePath(const char* name, const std::string& folder) {
     if (name == nullptr) return {};
@@ -103,22 +250,6 @@ FILE* OpenGameFile(const char* name, const char* mode, const std::string& folder
     return KeepRegularFile(descriptor, writing ? "wb" : "rb");
 }
 
-FILE* CreateDumpFile(const char* name) {
-    if (name == nullptr || *name == '\0') return nullptr;
-    // Exactly this name, in the current folder: no other case is matched, and a symbolic link of
-    // the name is never followed, so that a dump cannot write into a file somewhere else.
-    const int descriptor =
-        ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0) return nullptr;
-    FILE* file = KeepRegularFile(descriptor, "wb");
-    // Emptied only once it is known to be a regular file of our own name.
-    if (file != nullptr && ::ftruncate(descriptor, 0) != 0) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-}
-
 std::string ProgramFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -132,9 +263,9 @@ struct FindListing {
 
 namespace {
 
-WIN32_FIND_DATAA MakeEntry(const char* name, bool directory) {
+WIN32_FIND_DATAA MakeEntry(const char* name, DWORD attributes) {
     WIN32_FIND_DATAA data{};
-    data.dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    data.dwFileAttributes = attributes;
     std::strncpy(data.cFileName, name, sizeof data.cFileName - 1);
     return data;
 }
@@ -150,13 +281,13 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, const std::st
     DIR* dir = opendir(path.empty() ? "." : path.c_str());
     if (dir == nullptr) return INVALID_HANDLE_VALUE;
     auto* listing = new FindListing();
-    listing->entries.push_back(MakeEntry(".", true));
-    listing->entries.push_back(MakeEntry("..", true));
+    listing->entries.push_back(MakeEntry(".", FILE_ATTRIBUTE_DIRECTORY));
+    listing->entries.push_back(MakeEntry("..", FILE_ATTRIBUTE_DIRECTORY));
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         if (std::strlen(entry->d_name) >= sizeof data->cFileName) continue;  // too long to list
         listing->entries.push_back(
-            MakeEntry(entry->d_name, IsDirectory(path + "/" + entry->d_name)));
+            MakeEntry(entry->d_name, AttributesOf((path.empty() ? "." : path) + "/" + entry->d_name)));
     }
     closedir(dir);
     // readdir's order depends on the file system; sorted names make the search repeatable.

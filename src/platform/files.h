@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/win_types.h"
@@ -16,15 +17,26 @@ std::string ResolveGamePath(const char* name, const std::string& folder = {});
 // The resolved path opened ("rb" or "wb"), when it is a regular file: a directory, FIFO or device
 // of the name is not opened, and opening one never waits.
 FILE* OpenGameFile(const char* name, const char* mode, const std::string& folder = {});
-// A file of exactly this name in the current folder, new or emptied, for writing; null when the
-// name is a symbolic link (never followed) or anything but a regular file.
-FILE* CreateDumpFile(const char* name);
+// A whole new file or none, never in place of another: write fills a temporary created exclusively
+// in the folder of the names (never through a link, with the user's umask); it is flushed to disk
+// and then given the first name that does not exist yet, name(0), name(1), ... until name gives
+// "" (every name in that one folder), without replacing anything there and without following a
+// link of the name. Returns 0 with the name given in *written; otherwise the error (EEXIST when
+// every name was taken, ENOSPC for a full disk, ...) and nothing is left behind.
+int WriteNewFile(const std::function<std::string(int)>& name,
+                 const std::function<bool(FILE*)>& write, std::string* written);
+// Whether a new file can be written beside path now, as WriteNewFile would: 0, or the error of
+// creating a file in its folder (ENOENT for a missing folder, EACCES, EROFS, ...), or EISDIR /
+// EEXIST when path itself is a folder / something else than a regular file.
+int CheckNewFilePlace(const std::string& path);
 // The folder the running program was started from on disk (not the current folder), or "" when
 // the system cannot tell.
 std::string ProgramFolder();
 
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// A symbolic link (to a directory: with FILE_ATTRIBUTE_DIRECTORY as well).
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 
 struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;

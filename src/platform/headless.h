@@ -52,7 +52,10 @@ void OnKeyPoll(std::function<void(int virtualKey)> action);
 // no event left the program is starved and gets the quit message, so that no test can hang.
 void At(DWORD time, std::function<void()> action);
 bool Starved();
-int IdleTurns();
+// The rests of the message loop before the screen's procedure runs again: how many, and the
+// milliseconds of virtual time they passed over.
+int Rests();
+DWORD RestedMilliseconds();
 int PollRests();  // rests of waits that poll keys or the clock
 // The headless back end has no game controllers; it keeps what the screens asked of the B button.
 bool PadBIsEscape();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/resting.h"
 #include "platform/win_api.h"
 
 struct WindowObject {
@@ -30,6 +31,7 @@ WNDCLASSA RegisteredClass{};
 std::string RegisteredClassName;
 int CursorCount = 0;
 bool BoxHasKeyboard = false;
+bool QuitPosted = false;
 
 // How often the program asked for each key's state (and, last, for the clock) since it last looked
 // at its messages. Asked more often than a frame ever asks, the same question is a loop waiting
@@ -65,6 +67,7 @@ bool MergedIntoUnreadKeyDown(const MSG& repeat) {
 }  // namespace
 
 void PostToQueue(const MSG& msg) {
+    Resting::InputArrived();
     if (msg.message == WM_KEYDOWN) {
         if (BoxHasKeyboard) return;
         if ((msg.lParam & WasDownFlag) != 0 && MergedIntoUnreadKeyDown(msg)) return;
@@ -87,7 +90,19 @@ void ResetMessageQueue() {
     RegisteredClassName.clear();
     CursorCount = 0;
     BoxHasKeyboard = false;
+    QuitPosted = false;
     MessagesLookedAt();
+    Resting::Reset();
+}
+
+void ForgetQuitRequest() {
+    QuitPosted = false;
+    TheWindow.destroyed = false;
+    Queue.erase(std::remove_if(Queue.begin(), Queue.end(),
+                               [](const MSG& msg) {
+                                   return msg.message == WM_QUIT || msg.message == WM_DESTROY;
+                               }),
+                Queue.end());
 }
 
 WORD RegisterClassA(const WNDCLASSA* windowClass) {
@@ -102,7 +117,9 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
                      int, HWND, void*, HINSTANCE, void*) {
     // The program has one window, of the one class it registered.
     if (className == nullptr || RegisteredClassName != className || WindowExists) return nullptr;
+    // A new window starts a new run of the program: no quit is asked of it yet.
     TheWindow = WindowObject{};
+    QuitPosted = false;
     TheWindow.procedure = RegisteredClass.lpfnWndProc;
     TheWindow.title = title ? title : "";
     WindowExists = true;
@@ -136,7 +153,9 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT removeFlags) {
     MessagesLookedAt();
     Backend::PumpEvents();
     if (Queue.empty()) {
-        Backend::IdleTurn();
+        // The screen's procedure runs next: first the loop rests while nothing can change for it.
+        // What ended the rest reaches the procedure's first poll, as when it came during a run.
+        Resting::BeforeNextRun();
         return 0;
     }
     if (msg) *msg = Queue.front();
@@ -167,6 +186,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 void PostQuitMessage(int exitCode) {
+    QuitPosted = true;
     PostToQueue(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
@@ -180,7 +200,10 @@ BOOL WaitMessage() {
     return 1;
 }
 
+bool QuitRequested() { return QuitPosted || TheWindow.destroyed; }
+
 SHORT GetAsyncKeyState(int virtualKey) {
+    Resting::KeyAsked();
     Ask(virtualKey & 0xFF);
     Backend::PumpEvents();
     return Backend::KeyIsDown(virtualKey) ? static_cast<SHORT>(0x8000) : 0;
@@ -189,7 +212,9 @@ SHORT GetAsyncKeyState(int virtualKey) {
 DWORD timeGetTime() {
     Ask(ClockQuestion);
     Backend::PumpEvents();
-    return Backend::Milliseconds();
+    const DWORD now = Backend::Milliseconds();
+    Resting::ClockAsked(now);
+    return now;
 }
 
 int ShowCursor(BOOL show) {

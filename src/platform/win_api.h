@@ -28,6 +28,9 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
+// True once the program has been asked to quit (its window closed, SIGTERM, Ctrl+C, or
+// PostQuitMessage): a wait that polls without looking at messages ends then.
+bool QuitRequested();
 
 // Keys: the top bit of the result is set while the key is down at the moment of the call.
 SHORT GetAsyncKeyState(int virtualKey);

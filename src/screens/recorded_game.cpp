@@ -1,14 +1,13 @@
 #include "screens/recorded_game.h"
 
-#ifdef _WIN32
-#include <io.h>  // _commit, Windows' fsync
-#else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "display/random.h"
@@ -16,12 +15,15 @@
 #include "game/monsters.h"
 #include "game/playfield.h"
 #include "game/score.h"
+#include "platform/files.h"
 #include "platform/key_state.h"
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
 #include "screens/screen.h"
 
 namespace {
+
+static_assert(RecordedFrameInterval == FrameInterval, "a recording counts the game's frames");
 
 // A replayed game's game-over screen goes back to the title by itself after this long.
 constexpr DWORD ReplayOverMilliseconds = 3000;
@@ -37,21 +39,26 @@ struct Session {
     uint8_t keys[256] = {};
     uint64_t polls = 0;
     uint32_t frames = 0;
+    DWORD startedAt = 0;
+    uint64_t pollsSinceFrame = 0;
     // Recording.
     std::string firstPath;
     std::string lastWritten;
-    int games = 0;
+    int nextNumber = 1;  // of the next name to try: game.trz, game-2.trz, ...
+    bool writeFailed = false;
     Recording header;
     std::vector<uint8_t> answers;
     uint64_t run = 0;  // polls since the last item
     uint8_t fastGraphics = 0;
     // Replay.
     Recording replay;
-    size_t item = 0;
-    uint64_t left = 0;  // polls before the item's change
+    size_t at = 0;        // of the next item in the answers
+    RecordedItem item;    // the item in hand
+    uint64_t left = 0;    // polls before its change
     bool atEnd = false;
     bool leaving = false;
     bool escapeDown = false;
+    bool pauseDown = false;
     bool paused = false;
     uint8_t englishBefore = 1;
     bool outcomeReady = false;
@@ -87,26 +94,37 @@ int RecordingTap(int virtualKey, int down) {
 // the poll before it is answered: the hot key came between frames, before the next one drew.
 void ApplyDueChanges() {
     while (S.left == 0 && !S.atEnd) {
-        const RecordedItem& item = S.replay.items[S.item];
-        if (item.change == RecordedChange::End) {
+        if (S.item.change == RecordedChange::End) {
             S.atEnd = true;
             break;
         }
-        if (item.change == RecordedChange::KeyFlips)
-            S.keys[item.value] = static_cast<uint8_t>(S.keys[item.value] ^ 1);
+        if (S.item.change == RecordedChange::KeyFlips)
+            S.keys[S.item.value] = static_cast<uint8_t>(S.keys[S.item.value] ^ 1);
         else
-            FastGraphics = item.value;
-        S.item += 1;
-        S.left = S.replay.items[S.item].polls;
+            FastGraphics = S.item.value;
+        // The answers were checked when the file was read; a fault here ends the replay.
+        if (!NextRecordedItem(S.replay.answers, &S.at, &S.item)) S.item = RecordedItem{};
+        S.left = S.item.polls;
     }
 }
 
 int ReplayTap(int virtualKey, int) {
     if (!S.counting) return 0;
     S.polls += 1;
+    // A wait for a key that the recording holds down polls without looking at messages: Esc on the
+    // keyboard and a quit request still leave the replay.
+    S.pollsSinceFrame += 1;
+    if (!S.leaving && S.pollsSinceFrame > PollsPerFrame &&
+        (QuitRequested() || GetAsyncKeyState(VK_ESCAPE) < 0))
+        S.leaving = true;
     if (S.atEnd || S.leaving) {
         // Past its end (or left by the player) the game is left as a player leaves it: Esc, let
-        // go, Esc again, so that every wait for Esc's release ends too.
+        // go, Esc again, so that every wait for Esc's release ends too; a pause is ended first
+        // the same way with P, as the pause listens for nothing else.
+        if (virtualKey == PauseKey && StateProc == PauseFrame) {
+            S.pauseDown = !S.pauseDown;
+            return S.pauseDown ? 1 : 0;
+        }
         if (virtualKey != VK_ESCAPE) return 0;
         S.escapeDown = !S.escapeDown;
         return S.escapeDown ? 1 : 0;
@@ -117,36 +135,47 @@ int ReplayTap(int virtualKey, int) {
     return answer;
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    // A temporary name first: a crash or a full disk never leaves half a file under the real one.
-    const std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr;
-    if (file != nullptr) {
-        written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-#ifdef _WIN32
-                  std::fflush(file) == 0 && ::_commit(::_fileno(file)) == 0;
-#else
-                  std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-#endif
-        written = std::fclose(file) == 0 && written;
-    }
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::fprintf(stderr, "trazo: cannot write the recording %s: %s\n", path.c_str(),
-                 std::strerror(errno));
-    std::remove(temporary.c_str());
-    return false;
-}
-
 void FinishRecording(bool cutShort) {
     Emit(RecordedChange::End, 0);
     S.header.figures = CurrentFigures();
     S.header.figures.cutShort = cutShort ? 1 : 0;
-    const std::string path = RecordingPath(S.firstPath, S.games);
-    S.lastWritten = WriteWholeFile(path, EncodeRecording(S.header, S.answers)) ? path : "";
+    S.header.answers = std::move(S.answers);
+    const std::vector<uint8_t> bytes = EncodeRecording(S.header);
+    S.header.answers.clear();
+    S.answers.clear();
     S.inGame = false;
     S.counting = false;
-    S.answers.clear();
+    S.lastWritten.clear();
+    // Never a file that would be refused when read: a game beyond what a recording may claim is
+    // said to be so.
+    Recording check;
+    std::string fault;
+    if (!DecodeRecording(bytes.data(), bytes.size(), &check, &fault)) {
+        std::fprintf(stderr, "trazo: the game is not recorded: its recording %s\n", fault.c_str());
+        S.writeFailed = true;
+        return;
+    }
+    // A new game never replaces an earlier recording, also not one another program wrote at the
+    // same moment: the first free name of game.trz, game-2.trz, ... is taken.
+    int tried = 0;
+    auto name = [&tried](int i) {
+        tried = i;
+        return i > 100000 ? std::string() : RecordingPath(S.firstPath, S.nextNumber + i);
+    };
+    auto write = [&bytes](FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    };
+    const int error = WriteNewFile(name, write, &S.lastWritten);
+    if (error != 0) {
+        std::fprintf(stderr, "trazo: cannot write the recording %s: %s\n",
+                     RecordingPath(S.firstPath, S.nextNumber).c_str(), std::strerror(error));
+        S.writeFailed = true;
+        S.nextNumber += 1;
+        return;
+    }
+    S.nextNumber += tried + 1;
+    std::printf("trazo: the game is recorded in %s\n", S.lastWritten.c_str());
+    std::fflush(stdout);
 }
 
 void EndReplay() {
@@ -170,6 +199,16 @@ void RecordGamesTo(const std::string& path) {
     KeyPollFilter = RecordingTap;
 }
 
+std::string RecordingPlaceFault(const std::string& path) {
+    const int error = CheckNewFilePlace(path);
+    if (error == 0) return {};
+    if (error == EISDIR) return path + ": is a folder";
+    if (error == EEXIST) return path + ": exists and is not a regular file";
+    return path + ": " + std::strerror(error);
+}
+
+bool RecordingWriteFailed() { return S.writeFailed; }
+
 std::string RecordingPath(const std::string& first, int game) {
     if (game <= 1) return first;
     const size_t slash = first.find_last_of('/');
@@ -182,39 +221,52 @@ std::string RecordingPath(const std::string& first, int game) {
 const std::string& LastRecordingWritten() { return S.lastWritten; }
 
 bool ReadRecordingFile(const std::string& path, Recording* recording, std::string* fault) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Opened without waiting for a FIFO's writer only to see what it is; read as it comes, never
+    // by a size the file claims, and once: a pipe, /dev/stdin or a growing file is read as it is.
+#ifdef _WIN32
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_BINARY);  // never text mode
+#else
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (descriptor < 0) {
         *fault = path + ": " + std::strerror(errno);
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t got = 0;
-    // Read as it comes, never by a size the file claims: a pipe or a growing file is read as it is.
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        if (bytes.size() + got > MaxRecordingSize) break;
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const bool tooLarge = got > 0;
-    std::fclose(file);
+    struct stat info;
     std::string what;
-    if (failed)
-        what = "cannot be read";
-    else if (tooLarge)
-        what = "is too large to be a recording";
-    else if (DecodeRecording(bytes.data(), bytes.size(), recording, &what))
-        return true;
+    std::vector<uint8_t> bytes;
+    if (::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+        what = "is a folder";
+    } else {
+        // A regular file's size is only a hint for the first allocation.
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
+            bytes.reserve(std::min<size_t>(static_cast<size_t>(info.st_size), MaxRecordingSize + 1));
+        uint8_t block[65536];
+        for (;;) {
+            const ssize_t got = ::read(descriptor, block, sizeof block);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                what = std::string("cannot be read (") + std::strerror(errno) + ")";
+                break;
+            }
+            if (got == 0) break;
+            if (bytes.size() + static_cast<size_t>(got) > MaxRecordingSize) {
+                what = "is too large to be a recording";
+                break;
+            }
+            bytes.insert(bytes.end(), block, block + got);
+        }
+    }
+    ::close(descriptor);
+    if (what.empty() && DecodeRecording(std::move(bytes), recording, &what)) return true;
     *fault = path + ": " + what;
     return false;
 }
 
-void ReplayGame(const Recording& recording) {
+void ReplayGame(Recording recording) {
     ResetRecordedGames();
     S.mode = Mode::Replaying;
-    S.replay = recording;
-    if (S.replay.items.empty() || S.replay.items.back().change != RecordedChange::End)
-        S.replay.items.push_back(RecordedItem{});
+    S.replay = std::move(recording);
     KeyPollFilter = ReplayTap;
 }
 
@@ -225,7 +277,10 @@ void StartReplay() { StartGame(); }
 bool ReplayAtEnd() { return S.mode == Mode::Replaying && S.atEnd; }
 
 void LeaveReplay() {
-    if (S.mode == Mode::Replaying) S.leaving = true;
+    if (S.mode != Mode::Replaying) return;
+    S.leaving = true;
+    // A replay paused by the player goes on to be left.
+    if (S.paused) ToggleReplayPause();
 }
 
 void ToggleReplayPause() {
@@ -258,10 +313,13 @@ void ResetRecordedGames() {
     S = Session{};
 }
 
+uint32_t ReplayedFrames() { return S.frames; }
+
 RecordingFigures CurrentFigures() {
     RecordingFigures f;
     f.polls = S.polls;
     f.frames = S.frames;
+    f.milliseconds = S.inGame || S.counting ? timeGetTime() - S.startedAt : 0;
     f.level = LevelIndex + 1;
     f.score = Score;
     f.lives = Lives;
@@ -276,10 +334,11 @@ void RecordGameStart() {
     std::memset(S.keys, 0, sizeof S.keys);
     S.polls = 0;
     S.frames = 0;
+    S.pollsSinceFrame = 0;
+    S.startedAt = timeGetTime();
     S.counting = false;
     S.inGame = true;
     if (S.mode == Mode::Recording) {
-        S.games += 1;
         S.header = Recording{};
         S.header.programVersion = TRAZO_VERSION;
         S.header.randomState = RandomState;
@@ -301,6 +360,7 @@ void RecordGameStart() {
 void RecordGameFrame() {
     if (!S.inGame) return;
     S.frames += 1;
+    S.pollsSinceFrame = 0;
     if (S.counting) return;
     S.counting = true;
     if (S.mode == Mode::Recording) {
@@ -310,8 +370,9 @@ void RecordGameFrame() {
     }
     LevelIndex = S.replay.firstLevelIndex;
     LevelComplete = S.replay.firstLevelComplete != 0;
-    S.item = 0;
-    S.left = S.replay.items[0].polls;
+    S.at = 0;
+    if (!NextRecordedItem(S.replay.answers, &S.at, &S.item)) S.item = RecordedItem{};
+    S.left = S.item.polls;
     ApplyDueChanges();
 }
 

@@ -7,27 +7,35 @@
 
 #include "game/recording_format.h"
 
-// Every game started from now on is written when it ends: the first to path, the next ones beside
-// it with a number added (RecordingPath). An empty path stops recording.
+// Every game started from now on is written when it ends, whole, under the first of path,
+// path-2, path-3, ... (RecordingPath) that does not exist yet: an earlier recording is never
+// replaced. An empty path stops recording.
 void RecordGamesTo(const std::string& path);
 // "game.trz" for the first game, "game-2.trz", "game-3.trz", ... for the next ones.
 std::string RecordingPath(const std::string& first, int game);
 // Where the last game was written, or "" when none was (or the write failed).
 const std::string& LastRecordingWritten();
+// "" when games can be recorded to path (its folder takes a new file now; path is no folder,
+// device, FIFO or link), else "PATH: what is wrong": checked before the first game is played.
+std::string RecordingPlaceFault(const std::string& path);
+// A game since RecordGamesTo could not be written.
+bool RecordingWriteFailed();
 
-// The file read and decoded; otherwise false and "PATH: what is wrong" in fault.
+// The file read once, as it comes, and decoded; otherwise false and "PATH: what is wrong" in
+// fault.
 bool ReadRecordingFile(const std::string& path, Recording* recording, std::string* fault);
 
 // The next game started plays the recording back: its random state, language and FastGraphics,
 // then its key answers instead of the keyboard's.
-void ReplayGame(const Recording& recording);
+void ReplayGame(Recording recording);
 // A replay is waiting for its game to start, or playing.
 bool ReplayActive();
 // Starts the game of the replay that ReplayGame set up.
 void StartReplay();
 // Every recorded answer has been given.
 bool ReplayAtEnd();
-// The player leaves the replay: the game is left as with Esc.
+// The player leaves the replay: the game is left as with Esc, from any of its screens (a pause
+// too). A replay that reached its end is left the same way.
 void LeaveReplay();
 // P during a replay stops it where it is (and P again goes on); the keys the game polls are the
 // recording's, so the pause is the program's.
@@ -44,6 +52,8 @@ void ResetRecordedGames();
 
 // The figures of the game in hand.
 RecordingFigures CurrentFigures();
+// The game frames of the game in hand so far.
+uint32_t ReplayedFrames();
 
 // Hooks of the game's flow: at the start of StartGame, in every paced game frame before it polls,
 // as the game ends (before its level is released), and when the program ends (a game in progress

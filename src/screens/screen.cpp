@@ -1,5 +1,7 @@
 #include "screens/screen.h"
 
+#include "platform/win_api.h"
+
 StateProcedure StateProc = nullptr;
 uint8_t IsEnglish = 1;
 
@@ -10,6 +12,7 @@ bool AnyKeyDown(std::initializer_list<int> virtualKeys) {
 }
 
 void WaitForKeysUp(std::initializer_list<int> virtualKeys) {
-    while (AnyKeyDown(virtualKeys)) {
+    // A quit request ends the wait: the window procedure hears it once the screen returns.
+    while (!QuitRequested() && AnyKeyDown(virtualKeys)) {
     }
 }

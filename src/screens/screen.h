@@ -16,5 +16,5 @@ extern uint8_t IsEnglish;
 
 bool AnyKeyDown(std::initializer_list<int> virtualKeys);
 // Polls, without handling messages, until none of the keys is down: one press acts once, and the
-// next screen never sees the press that led to it.
+// next screen never sees the press that led to it. A quit request ends the wait at once.
 void WaitForKeysUp(std::initializer_list<int> virtualKeys);

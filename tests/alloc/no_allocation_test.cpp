@@ -2,19 +2,29 @@
 // sanitizer owns it, is counted in this program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "display/random.h"
 #include "game/game_test_support.h"
+#include "game/recording_format.h"
+#include "screens/recorded_game.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 bool Counting = false;
 long Allocations = 0;
+size_t AllocatedBytes = 0;  // what operator new was asked for while counting
 
 void* Allocate(size_t size) {
-    if (Counting) ++Allocations;
+    if (Counting) {
+        ++Allocations;
+        AllocatedBytes += size;
+    }
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }
@@ -105,6 +115,38 @@ TEST(AllocationCounter, SeesAllocations) {
     EXPECT_GE(Allocations, 2);
 #endif
     Allocations = 0;
+}
+
+// A recording in memory is no larger than its file: a file of a third of a million tiny runs is
+// read, checked and set up for its replay with the file's bytes and little more.
+TEST(RecordingMemoryTest, AReplayHoldsNoMoreThanItsFile) {
+    const TempFolder folder("recording-memory");
+    Recording recording;
+    std::vector<RecordedItem> items(333333, RecordedItem{1, RecordedChange::KeyFlips, 'A'});
+    items.push_back(RecordedItem{});
+    recording.answers = EncodeRecordedItems(items);
+    recording.figures.polls = 333333;
+    recording.figures.frames = 100;
+    recording.figures.milliseconds = 100000;
+    recording.figures.level = 1;
+    const std::vector<uint8_t> bytes = EncodeRecording(recording);
+    FILE* file = std::fopen("tiny-runs.trz", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    recording = Recording{};
+    items = {};
+
+    Recording read;
+    std::string fault;
+    AllocatedBytes = 0;
+    Counting = true;
+    const bool ok = ReadRecordingFile("tiny-runs.trz", &read, &fault);
+    if (ok) ReplayGame(std::move(read));
+    Counting = false;
+    ResetRecordedGames();
+    ASSERT_TRUE(ok) << fault;
+    EXPECT_LE(AllocatedBytes, bytes.size() + 4096) << "for a file of " << bytes.size();
 }
 
 }  // namespace

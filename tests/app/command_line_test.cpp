@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -79,4 +80,33 @@ TEST(CommandLineTest, ADataFolderHoldsAnArchiveOrALooseDataFile) {
     EXPECT_FALSE(HoldsGameData("plain-file"));
     EXPECT_TRUE(HoldsGameData("archive"));
     EXPECT_TRUE(HoldsGameData("loose"));
+}
+
+// The folder is the system's path as it stands: a "\\" in it is a character of a folder's name,
+// and only the game's names below it are matched the game's way.
+TEST(CommandLineTest, ADataFolderIsTakenAsTheSystemNamesIt) {
+    TempFolder folder("data-option-path");
+    std::filesystem::create_directories("back\\slash");
+    std::filesystem::create_directories("empty");
+    std::ofstream("back\\slash/data.one") << "x";
+    std::ofstream("plain-file") << "x";
+    const struct {
+        const char* folder;
+        const char* fault;
+    } cases[] = {
+        {"back\\slash", ""},
+        {"./back\\slash/", ""},
+        {"empty", "holds none of the game's archives or data files"},
+        {"missing", "does not exist"},
+        {"plain-file", "is not a folder"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DataFolderFault(c.folder), c.fault) << c.folder;
+    // A folder we may not read is said to be unreadable, not empty (root reads every folder).
+    if (::geteuid() != 0) {
+        std::filesystem::create_directories("locked");
+        std::ofstream("locked/DATA.ONE") << "x";
+        std::filesystem::permissions("locked", std::filesystem::perms::none);
+        EXPECT_EQ(DataFolderFault("locked"), "cannot be read (Permission denied)");
+        std::filesystem::permissions("locked", std::filesystem::perms::owner_all);
+    }
 }

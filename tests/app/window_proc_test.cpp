@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/main_loop.h"
 #include "app/window_proc.h"
@@ -150,6 +152,32 @@ TEST_F(ScreenDumpKeyTest, DumpsAreNumberedFromZeroInEachRun) {
     EXPECT_FALSE(std::filesystem::exists("TZDMP003.BMP"));
     // The dump is of what the display shows: 54 header bytes and the 640 x 480 pixels.
     EXPECT_EQ(std::filesystem::file_size("TZDMP000.BMP"), 54u + 640u * 480u * 2u);
+}
+
+// A dump never replaces a file: the numbers an earlier run took are passed over.
+TEST_F(ScreenDumpKeyTest, AnEarlierRunsDumpsAreKept) {
+    std::ofstream("TZDMP000.BMP") << "earlier";
+    std::ofstream("TZDMP001.BMP") << "earlier";
+    Key(VK_F11);
+    EXPECT_EQ(DumpCounter, 3);
+    EXPECT_EQ(std::filesystem::file_size("TZDMP000.BMP"), 7u);
+    EXPECT_EQ(std::filesystem::file_size("TZDMP002.BMP"), 54u + 640u * 480u * 2u);
+    Key(VK_F11);
+    EXPECT_TRUE(std::filesystem::exists("TZDMP003.BMP"));
+}
+
+// A dump that cannot be written is said so, as a recording that cannot be written is.
+TEST_F(ScreenDumpKeyTest, AFailedDumpIsReported) {
+    // A folder removed under the program's feet (a full disk or a read-only one fails alike).
+    std::filesystem::create_directory("sub");
+    std::filesystem::current_path("sub");
+    std::filesystem::remove("../sub");
+    testing::internal::CaptureStderr();
+    Key(VK_F11);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(folder_.Path());
+    EXPECT_EQ(DumpCounter, 1);
+    EXPECT_EQ(said.rfind("trazo: cannot write the screen dump TZDMP000.BMP: ", 0), 0u) << said;
 }
 
 TEST_F(ScreenDumpKeyTest, NumbersGrowPastThreeDigitsUntilTheNameNoLongerFits) {

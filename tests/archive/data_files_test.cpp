@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,7 @@ protected:
         DataFolder.clear();
         DataFolderMissing = false;
         FoldersLookedIn.clear();
+        ForgetArchiveDirectories();
     }
     TempFolder folder_{"data"};  // the current folder while the test runs
 };
@@ -173,6 +175,31 @@ TEST_F(DataFilesTest, TreeSearchSearchesEachFolderOnceWhateverLinksPointBack) {
     FindFileInTree(".", buffer);
     EXPECT_STREQ(buffer, ".\\deep\\spiel.pix");
     EXPECT_EQ(Lookup("NOWHERE.PIX"), "(none)");  // ends, having searched every folder once
+}
+
+// A link to a directory leads out of the data folder (a link to / walked the whole file system):
+// the search never follows one, and it lists a bounded number of folders.
+TEST_F(DataFilesTest, TreeSearchFollowsNoLinkToADirectoryAndIsBounded) {
+    WriteFile("outside/LINKED.PIX", Bytes("outside"));
+    WriteFile("game/FILE.PIX", Bytes("file"));
+    fs::create_directory_symlink("../outside", "game/elsewhere");
+    fs::create_directory_symlink("/", "game/root");
+    fs::create_symlink("FILE.PIX", "game/ALIAS.PIX");  // a link to a file is a file
+    char buffer[DataNameBuffer] = "LINKED.PIX";
+    TreeFileFound = false;
+    FindFileInTree("game", buffer);
+    EXPECT_FALSE(TreeFileFound);
+    std::strcpy(buffer, "alias.pix");
+    FindFileInTree("game", buffer);
+    EXPECT_TRUE(TreeFileFound);
+    EXPECT_STREQ(buffer, "game\\alias.pix");
+
+    for (int i = 0; i < 1100; ++i) fs::create_directories("wide/" + std::to_string(1000 + i));
+    WriteFile("wide/2099/FAR.PIX", Bytes("far"));  // in the 1101st folder listed
+    std::strcpy(buffer, "FAR.PIX");
+    TreeFileFound = false;
+    FindFileInTree("wide", buffer);
+    EXPECT_FALSE(TreeFileFound);
 }
 
 // Started from a folder without the archives, the program reads the data folder installed with
@@ -328,6 +355,68 @@ TEST_F(DataFilesTest, HostileArchivesAreSkipped) {
         EXPECT_EQ(Lookup("Y.PIX"), c.y) << c.what;
         EXPECT_EQ(openFiles(), filesBefore) << c.what;  // each passed-over archive was closed
     }
+}
+
+// A directory is believed only as far as the file reaches and the format's 32-bit offsets
+// reach: a sparse 10 GiB file claiming ten million records is no archive.
+TEST(ArchiveFormatTest, TheDirectoryFitsTheFileAndTheFormatsReach) {
+    const uint64_t GiB = uint64_t{1} << 30;
+    const struct {
+        int32_t count;
+        uint64_t length;
+        int32_t usable;
+    } cases[] = {
+        {2, 6 + 2 * 1032, 2},
+        {3, 6 + 2 * 1032, 0},
+        {-1, 1 << 20, 0},
+        {4161790, 4 * GiB, 4161790},  // the most records 4 GiB hold
+        {4161791, 10 * GiB, 0},
+        {10404475, 10 * GiB + 1, 0},
+        {0x7FFFFFFF, uint64_t{1} << 62, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UsableEntryCount(c.count, c.length), c.usable) << c.count << " in " << c.length;
+}
+
+// A sparse archive with a large directory: its holes are passed over, its named records found
+// (the first of two equal names), and a changed file is read again.
+TEST_F(DataFilesTest, ALargeSparseDirectoryIsReadOnceAndSkipsItsHoles) {
+    const int32_t count = 2000000;  // 2 GB of directory, almost all of it holes
+    const uint64_t directoryEnd = 6 + uint64_t{count} * 1032;
+    const auto record = [](const std::string& name, uint32_t offset, uint32_t size) {
+        std::vector<uint8_t> bytes(1032, 0);
+        for (size_t i = 0; i < name.size(); ++i) bytes[i] = static_cast<uint8_t>(name[i] ^ 0xFF);
+        PutLittle32(&bytes[1024], offset);
+        PutLittle32(&bytes[1028], size);
+        return bytes;
+    };
+    const auto writeArchive = [&](const std::string& last, const std::string& contents) {
+        std::fstream out("DATA.ONE", std::ios::binary | std::ios::in | std::ios::out |
+                                         std::ios::trunc);
+        const auto put = [&out](uint64_t at, const std::vector<uint8_t>& bytes) {
+            out.seekp(static_cast<std::streamoff>(at));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        };
+        std::vector<uint8_t> header{'O', 'O', 0, 0, 0, 0};
+        PutLittle32(&header[2], count);
+        put(0, header);
+        const uint32_t data = static_cast<uint32_t>(directoryEnd);
+        put(6, record("FIRST.PIX", data, 5));
+        put(6 + uint64_t{1000000} * 1032, record("twice.pix", data + 5, 4));
+        put(6 + uint64_t{count - 2} * 1032, record("TWICE.PIX", data, 5));
+        put(6 + uint64_t{count - 1} * 1032, record(last, data + 5, 4));
+        put(directoryEnd, Bytes(contents));
+    };
+    writeArchive("LAST.PIX", "firstlast");
+    EXPECT_EQ(Lookup("first.pix"), "first");
+    EXPECT_EQ(Lookup("Last.Pix"), "last");
+    EXPECT_EQ(Lookup("TWICE.PIX"), "last");  // the earlier of the two
+    EXPECT_EQ(Lookup("NOWHERE.PIX"), "(none)");
+    EXPECT_EQ(Lookup(""), "(none)");  // the holes' nameless records are nobody's
+    writeArchive("OTHER.PIXEL", "firstlast and more");  // another file: read again
+    EXPECT_EQ(Lookup("LAST.PIX"), "(none)");
+    EXPECT_EQ(Lookup("other.pixel"), "last");
 }
 
 TEST_F(DataFilesTest, ReadDataFileReadsTheWholeEntryOrShowsTheBox) {

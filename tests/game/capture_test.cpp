@@ -147,6 +147,16 @@ TEST_F(CaptureTest, RegionsAreClaimedInTheOrderOfTheSeeds) {
     }
 }
 
+TEST_F(CaptureTest, EverySideOfTheTrailsFirstPixelIsASeed) {
+    // Four one-pixel pockets around the trail's first pixel at (300, 200), each reached from one
+    // side of it only; every seed beside the last pixel at (400, 300) lies on line.
+    Fill(2, 2, 638, 478, LineCode);
+    Draw(299, 199, {"#.#", ".#.", "#.#"});
+    CaptureRegions(400, 300, 300, 200);
+    EXPECT_EQ(Map(299, 199, 3, 3), (Rows{"#c#", "c#c", "#c#"}));
+    EXPECT_TRUE(InvariantsHold());
+}
+
 TEST_F(CaptureTest, SeedsOutsideTheFieldOrOnClaimedGroundDoNothing) {
     Draw(100, 100, {"TS#"});
     for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{-1, 5},

@@ -256,6 +256,27 @@ TEST_F(MonstersTest, SnakeDrawsOnceToMoveAndAgainToTurn) {
     EXPECT_EQ(Snakes[0].BodyX[0], 200);
 }
 
+TEST_F(MonstersTest, ASnakeInOpenGroundTurnsOnOneDrawInFifty) {
+    // A draw that is a multiple of fifty turns the snake; one that is only a multiple of
+    // twenty-five does not.
+    const struct {
+        int32_t remainder;
+        bool moves;
+    } cases[] = {{0, false}, {25, true}};
+    for (const auto& c : cases) {
+        uint32_t seed = 1;
+        while (Generator{seed}.Next() % 50 != c.remainder) ++seed;
+        SCOPED_TRACE(seed);
+        Fill(190, 190, 211, 211, OpenCode);
+        SnakeCount = 1;
+        Snakes[0] = Snake{200, 200, 1, 0, 0, 10, {}, {}};
+        SeedRandom(seed);
+        MoveMonsters();
+        EXPECT_EQ(Snakes[0].x, c.moves ? 201 : 200);
+        EXPECT_EQ(Snakes[0].dx, c.moves ? 1 : 0);
+    }
+}
+
 TEST_F(MonstersTest, SnakeBodyIsBoundedAndItsTailWipedFromTheScreen) {
     SeedRandom(5);
     SnakeCount = 1;
@@ -315,6 +336,28 @@ TEST_F(MonstersTest, TrappedSnakeLosesItsWholeBodyAtOnce) {
     EXPECT_EQ(DirtyRects->Rects[0].right, 104);
     EXPECT_EQ(DirtyRects->Rects[0].bottom, 101);
     EXPECT_TRUE(InvariantsHold());
+}
+
+TEST_F(MonstersTest, ASnakeWithOneSideOpenKeepsItsBody) {
+    // Lines on three sides of the head, open ground on the fourth: not trapped, whichever side
+    // is open (a snake heading down a one-pixel corridor keeps its body).
+    const struct {
+        const char* open;
+        int32_t x, y;
+    } cases[] = {{"left", 99, 100}, {"right", 101, 100}, {"above", 100, 99}, {"below", 100, 101}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
+        Fill(90, 90, 111, 111, LineCode);
+        Draw(100, 100, {"S"});
+        Draw(c.x, c.y, {"."});
+        Draw(105, 105, {"S"});  // its body
+        SnakeCount = 1;
+        Snakes[0] = Snake{100, 100, 0, 0, 1, 10, {105}, {105}};
+        SeedRandom(3);
+        MoveMonsters();
+        EXPECT_EQ(Snakes[0].BodyLength, 1);
+        EXPECT_EQ(At(105, 105), SnakeCode);
+    }
 }
 
 TEST_F(MonstersTest, PlacesTheSnakeLeftUnpaintedAreNotWipedOnceClaimed) {

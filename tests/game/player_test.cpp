@@ -142,6 +142,19 @@ TEST_F(PlayerTest, LastLifeLostSetsGameOverAndLeavesEverythingInPlace) {
     EXPECT_EQ(At(320, 3), TrailCode);
 }
 
+TEST_F(PlayerTest, ThreeSpareLivesGiveFourAttempts) {
+    // Lives counts the spare lives: losing the third leaves the player on the field with none,
+    // and only the fourth loss ends the game.
+    for (int32_t spare : {2, 1, 0}) {
+        LoseLife();
+        EXPECT_EQ(Lives, spare);
+        EXPECT_FALSE(GameOver) << "with " << spare << " spare lives left";
+    }
+    LoseLife();
+    EXPECT_EQ(Lives, -1);
+    EXPECT_TRUE(GameOver);
+}
+
 TEST_F(PlayerTest, MonsterUnderfootCostsALifeOnlyWhileDrawing) {
     Draw(320, 2, {"B"});
     Steps(1, {VK_DOWN});  // from the border onto the monster: nothing happens

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
+#include "display/surface.h"
+#include "game/playfield.h"
+#include "platform/headless.h"
 #include "platform/win_api.h"
 #include "screens/recorded_game.h"
 
@@ -23,11 +27,11 @@ Recording SmallRecording() {
     r.greenBits = 5;
     r.firstLevelIndex = 3;
     r.firstLevelComplete = 1;
-    r.items = {{0, RecordedChange::KeyFlips, VK_RIGHT},
-               {300, RecordedChange::FastGraphics, 0},
-               {200000, RecordedChange::KeyFlips, VK_RIGHT},
-               {7, RecordedChange::End, 0}};
-    r.figures = {1, 200307, 5000, 4, 12345, 2, 99999, 0x0123456789ABCDEFull};
+    r.answers = EncodeRecordedItems({{0, RecordedChange::KeyFlips, VK_RIGHT},
+                                     {300, RecordedChange::FastGraphics, 0},
+                                     {200000, RecordedChange::KeyFlips, VK_RIGHT},
+                                     {7, RecordedChange::End, 0}});
+    r.figures = {1, 200307, 5000, 200000, 4, 12345, 2, 99999, 0x0123456789ABCDEFull};
     return r;
 }
 
@@ -39,15 +43,19 @@ void ExpectSame(const Recording& a, const Recording& b) {
     EXPECT_EQ(a.greenBits, b.greenBits);
     EXPECT_EQ(a.firstLevelIndex, b.firstLevelIndex);
     EXPECT_EQ(a.firstLevelComplete, b.firstLevelComplete);
-    ASSERT_EQ(a.items.size(), b.items.size());
-    for (size_t i = 0; i < a.items.size(); ++i) {
-        EXPECT_EQ(a.items[i].polls, b.items[i].polls) << i;
-        EXPECT_EQ(a.items[i].change, b.items[i].change) << i;
-        EXPECT_EQ(a.items[i].value, b.items[i].value) << i;
+    const std::vector<RecordedItem> itemsA = RecordedItems(a.answers);
+    const std::vector<RecordedItem> itemsB = RecordedItems(b.answers);
+    ASSERT_EQ(itemsA.size(), itemsB.size());
+    for (size_t i = 0; i < itemsA.size(); ++i) {
+        EXPECT_EQ(itemsA[i].polls, itemsB[i].polls) << i;
+        EXPECT_EQ(itemsA[i].change, itemsB[i].change) << i;
+        EXPECT_EQ(itemsA[i].value, itemsB[i].value) << i;
     }
+    EXPECT_EQ(a.answers, b.answers);
     EXPECT_EQ(a.figures.cutShort, b.figures.cutShort);
     EXPECT_EQ(a.figures.polls, b.figures.polls);
     EXPECT_EQ(a.figures.frames, b.figures.frames);
+    EXPECT_EQ(a.figures.milliseconds, b.figures.milliseconds);
     EXPECT_EQ(a.figures.level, b.figures.level);
     EXPECT_EQ(a.figures.score, b.figures.score);
     EXPECT_EQ(a.figures.lives, b.figures.lives);
@@ -85,7 +93,9 @@ TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
         return bytes;
     };
     Recording overlong = SmallRecording();
-    overlong.items[2].polls = 1ull << 40;
+    std::vector<RecordedItem> items = RecordedItems(overlong.answers);
+    items[2].polls = 1ull << 40;
+    overlong.answers = EncodeRecordedItems(items);
     Recording unended = SmallRecording();
     unended.figures.polls += 5;
     std::vector<uint8_t> absurd = good;  // a key-answer length of almost 4 GB
@@ -110,10 +120,13 @@ TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
              b.push_back(0);
              return b;
          }(),
-         "has 1 bytes after its trailer"},
+         "has 1 byte after its trailer"},
         {"wrong magic", poke(0, 'X'), "is not a Trazo recording"},
-        {"newer version", poke(8, 2),
-         "was written by a newer Trazo (format version 2; this one reads up to 1)"},
+        {"newer version", poke(8, 3),
+         "was written by a newer Trazo (format version 3; this one reads version 2)"},
+        {"version 1", poke(8, 1),
+         "was written by an earlier Trazo (format version 1, whose playfield check covered the "
+         "pictures; this one reads version 2)"},
         {"version 0", poke(8, 0), "has an unknown format version 0"},
         {"corrupted", poke(HeaderSize + 5, 0x55), "is corrupted (its checksum does not match)"},
         {"absurd length", absurd, "ends inside its key answers"},
@@ -129,6 +142,118 @@ TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
         EXPECT_FALSE(DecodeRecording(c.bytes.data(), c.bytes.size(), &read, &fault)) << c.name;
         EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.name << ": " << fault;
     }
+}
+
+// A file may claim only what a game can do in its time: a few bytes that claim 2^62 polls, more
+// frames than its milliseconds hold, a game of weeks, or a level no game starts at are refused,
+// so that no replay runs for ever and no level counter overflows.
+TEST(RecordingFormatTest, ClaimsBeyondWhatAGameCanDoAreRefused) {
+    auto with = [](auto change) {
+        Recording r = SmallRecording();
+        change(r);
+        return EncodeRecording(r);
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* fault;
+    } cases[] = {
+        {"2^62 polls in one run", with([](Recording& r) {
+             r.answers = EncodeRecordedItems({{1ull << 62, RecordedChange::End, 0}});
+             r.figures.polls = 1ull << 62;
+         }),
+         "claims 4611686018427387904 key polls in 5000 frames and 200000 ms"},
+        {"2^62 polls after P", with([](Recording& r) {
+             r.answers = EncodeRecordedItems({{3, RecordedChange::KeyFlips, 'P'},
+                                              {1, RecordedChange::KeyFlips, 'P'},
+                                              {(1ull << 62) - 4, RecordedChange::End, 0}});
+             r.figures.polls = 1ull << 62;
+         }),
+         "claims 4611686018427387904 key polls"},
+        {"one poll too many", with([](Recording& r) {
+             r.figures.frames = 10;
+             r.figures.milliseconds = 250;
+             r.figures.polls = 32 * 11 + 4 * 250 + 1;
+             r.answers = EncodeRecordedItems({{r.figures.polls, RecordedChange::End, 0}});
+         }),
+         "claims 1353 key polls in 10 frames and 250 ms"},
+        {"frames faster than the game runs", with([](Recording& r) {
+             r.figures.milliseconds = 25 * 4000;
+         }),
+         "claims 5000 frames in 100000 ms"},
+        {"a game of weeks", with([](Recording& r) {
+             r.figures.milliseconds = 0xFFFFFFFFu;
+         }),
+         "claims a game of 1193 hours"},
+        {"a first level up to INT_MAX", with([](Recording& r) {
+             r.firstLevelIndex = 0x7FFFFFFF;
+         }),
+         "starts at level 2147483648, which no game starts at"},
+        {"a first level one too high", with([](Recording& r) {
+             r.firstLevelIndex = MaxFirstLevelIndex + 1;
+         }),
+         "starts at level 10001"},
+        {"a level beyond the frames", with([](Recording& r) {
+             r.figures.level = MaxFirstLevelIndex + 5002;
+         }),
+         "has a broken trailer"},
+    };
+    for (const auto& c : cases) {
+        Recording read;
+        std::string fault;
+        EXPECT_FALSE(DecodeRecording(c.bytes.data(), c.bytes.size(), &read, &fault)) << c.name;
+        EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.name << ": " << fault;
+    }
+    // The limits themselves are allowed.
+    const std::vector<uint8_t> edge = with([](Recording& r) {
+        r.firstLevelIndex = MaxFirstLevelIndex;
+        r.figures.frames = 10;
+        r.figures.milliseconds = 250;
+        r.figures.polls = 32 * 11 + 4 * 250;
+        r.figures.level = MaxFirstLevelIndex + 11;
+        r.answers = EncodeRecordedItems({{r.figures.polls, RecordedChange::End, 0}});
+    });
+    Recording read;
+    std::string fault;
+    EXPECT_TRUE(DecodeRecording(edge.data(), edge.size(), &read, &fault)) << fault;
+}
+
+// The playfield's hash covers what the rules decide of each pixel, not the picture shown on
+// claimed ground: two pictures, one hash; a pixel claimed instead of open, another hash.
+TEST(RecordingFormatTest, ThePlayfieldHashCoversTheRulesNotThePicture) {
+    Headless::Reset();
+    ASSERT_EQ(InitDisplay(nullptr, "Trazo", 16, 640, 480, SW_SHOWNORMAL), 1);
+    Surface* saved = PlayfieldSurface;
+    Surface* made = nullptr;
+    ASSERT_EQ(NewSurface(ScreenWidth, ScreenHeight, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY,
+                         &made),
+              DD_OK);
+    Surface& field = *made;
+    PlayfieldSurface = made;
+    auto fill = [&](uint16_t claimed) {
+        for (int32_t y = 0; y < ScreenHeight; ++y)
+            for (int32_t x = 0; x < ScreenWidth; ++x) {
+                uint16_t value = OpenCode;
+                if (x == 0 || y == 0 || x == ScreenWidth - 1 || y == ScreenHeight - 1)
+                    value = LineCode;
+                else if (x < 100)
+                    value = static_cast<uint16_t>(claimed + (x * 7 + y) % 3);
+                field.Pixels()[y * (field.Pitch() / 2) + x] = value;
+            }
+    };
+    fill(0x1234);
+    const uint64_t one = PlayfieldHash();
+    fill(0x5A5A);
+    EXPECT_EQ(PlayfieldHash(), one);
+    field.Pixels()[200 * (field.Pitch() / 2) + 300] = 0x5A5A;
+    EXPECT_NE(PlayfieldHash(), one);
+    made->Release();
+    // Without a playfield there is nothing to hash.
+    PlayfieldSurface = nullptr;
+    EXPECT_EQ(PlayfieldHash(), 0u);
+    PlayfieldSurface = saved;
+    ShutDownDisplay();
+    Headless::Reset();
 }
 
 TEST(RecordingFormatTest, LaterGamesAreNumberedBesideTheFirst) {

@@ -3,6 +3,11 @@
 #include "image/screen_dump.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -173,7 +178,7 @@ TEST_F(ScreenDumpTest, RefusedNamesAndFilesWriteNothing) {
 
 // The dump writes its own name and nothing else: a link of that name is neither followed nor
 // replaced (dangling or not), a file of the name in another case stays as it is, a FIFO is no
-// place to write (and does not hold the program up), and an earlier run's dump is overwritten.
+// place to write (and does not hold the program up), and an earlier run's dump stays as it is.
 TEST_F(ScreenDumpTest, DumpWritesOnlyARegularFileOfItsOwnName) {
     Surface* screen = Screen();
     const size_t dumpSize = 54 + static_cast<size_t>(ScreenWidth) * ScreenHeight * 2;
@@ -192,7 +197,27 @@ TEST_F(ScreenDumpTest, DumpWritesOnlyARegularFileOfItsOwnName) {
     EXPECT_EQ(ReadText("tzdmp002.bmp"), "other case");
     EXPECT_EQ(fs::file_size("TZDMP002.BMP"), dumpSize);
     EXPECT_TRUE(fs::is_fifo("TZDMP003.BMP"));
-    EXPECT_EQ(fs::file_size("TZDMP004.BMP"), dumpSize);
+    EXPECT_EQ(ReadText("TZDMP004.BMP"), "an earlier run's dump, longer than nothing");
+}
+
+// A full disk (shown by a file size limit) leaves no broken dump, and no temporary either.
+TEST_F(ScreenDumpTest, ADumpIsWholeOrAbsent) {
+    Surface* screen = Screen();
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 300000;  // half a dump
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string written;
+    const int error = WriteNewScreenDump([](int i) { return i == 0 ? "TZDMP001.BMP" : ""; },
+                                         screen, nullptr, &written);
+    EXPECT_EQ(WriteScreenDump("TZDMP002.BMP", screen, nullptr), 1);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(written, "");
+    EXPECT_TRUE(fs::is_empty("."));
 }
 
 TEST(ScreenDumpKeyFileTest, F11WritesTheVisibleScreenAsBmp) {

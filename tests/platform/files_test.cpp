@@ -1,10 +1,21 @@
 // Game file names on a case-sensitive file system.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -107,6 +118,145 @@ TEST_F(GameFilesTest, ListingGivesDotEntriesFirstThenSortedNamesWithDirectoryFla
     listing = FindFirstFileA(".\\sound\\*.*", &data);
     ASSERT_NE(listing, INVALID_HANDLE_VALUE);
     FindClose(listing);
+}
+
+// New files: whole or absent, never in place of anything, with the user's umask.
+class NewFileTest : public ::testing::Test {
+protected:
+    static std::function<std::string(int)> Numbered(const std::string& first, int count) {
+        return [first, count](int i) {
+            if (i >= count) return std::string();
+            if (i == 0) return first;
+            // Through a buffer: g++ 12 warns of overlaps that are not there in string sums.
+            char number[16];
+            std::snprintf(number, sizeof number, "-%d", i + 1);
+            return std::string(first).append(number);
+        };
+    }
+    static std::function<bool(FILE*)> Text(const std::string& text) {
+        return [text](FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        };
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Every entry of the folder: no temporary may stay behind.
+    static std::vector<std::string> Entries() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TempFolder folder_{"newfile"};
+};
+
+TEST_F(NewFileTest, TakesTheFirstFreeNameAndReplacesNothing) {
+    std::ofstream("victim") << "precious";
+    std::filesystem::create_symlink("victim", "a");
+    std::filesystem::create_symlink("nowhere", "a-2");
+    ASSERT_EQ(::mkfifo("a-3", 0600), 0);
+    std::ofstream("a-4") << "earlier";
+    std::string written;
+    EXPECT_EQ(WriteNewFile(Numbered("a", 9), Text("new"), &written), 0);
+    EXPECT_EQ(written, "a-5");
+    EXPECT_EQ(Read("a-5"), "new");
+    EXPECT_EQ(Read("victim"), "precious");
+    EXPECT_EQ(Read("a-4"), "earlier");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("nowhere")));
+    // Every name taken: nothing written, nothing left.
+    EXPECT_EQ(WriteNewFile(Numbered("a", 5), Text("more"), &written), EEXIST);
+    EXPECT_EQ(written, "");
+    const std::vector<std::string> expected = {"a", "a-2", "a-3", "a-4", "a-5", "victim"};
+    EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(NewFileTest, AFailedWriteLeavesNothing) {
+    // A full disk, as a file size limit shows it: the write fails and no file or temporary stays.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string written;
+    const int error = WriteNewFile(Numbered("big", 1), Text(std::string(100000, 'x')), &written);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(written, "");
+    // A writer that gives up, and a folder that does not exist.
+    EXPECT_EQ(WriteNewFile(Numbered("refused", 1), [](FILE*) { return false; }, &written), EIO);
+    EXPECT_EQ(WriteNewFile(Numbered("missing/file", 1), Text("x"), &written), ENOENT);
+    EXPECT_EQ(Entries(), std::vector<std::string>{});
+}
+
+TEST_F(NewFileTest, TheUsersUmaskDecidesWhoMayReadIt) {
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        const mode_t before = ::umask(mask);
+        char text[16];
+        std::snprintf(text, sizeof text, "m%o", static_cast<unsigned>(mask));
+        const std::string name = text;
+        EXPECT_EQ(WriteNewFile(Numbered(name, 1), Text("x"), nullptr), 0);
+        ::umask(before);
+        struct stat info;
+        ASSERT_EQ(::stat(name.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << name;
+    }
+}
+
+// Programs writing to the same names at the same moment each get a name of their own, whole.
+TEST_F(NewFileTest, WritersAtTheSameMomentEachGetANameOfTheirOwn) {
+    constexpr int Writers = 6;
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string text(50000, static_cast<char>('a' + w));
+            ::_exit(WriteNewFile(Numbered("game", 100), Text(text), nullptr) == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<char> seen;
+    const std::vector<std::string> names = Entries();
+    EXPECT_EQ(names.size(), static_cast<size_t>(Writers));
+    for (const std::string& name : names) {
+        const std::string text = Read(name);
+        ASSERT_EQ(text.size(), 50000u) << name;
+        EXPECT_EQ(text.find_first_not_of(text[0]), std::string::npos) << name;
+        seen.insert(text[0]);
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(Writers));
+}
+
+TEST_F(NewFileTest, APlaceThatCannotTakeANewFileIsFoundBeforehand) {
+    std::filesystem::create_directory("folder");
+    std::ofstream("earlier") << "x";
+    const struct {
+        const char* path;
+        int error;
+    } cases[] = {
+        {"game.trz", 0},
+        {"earlier", 0},  // a regular file: the next name is taken beside it
+        {"folder/game.trz", 0},
+        {"missing/game.trz", ENOENT},
+        {"folder", EISDIR},
+        {"/dev/full", EEXIST},
+        {"earlier/game.trz", ENOTDIR},
+        {"/proc/game.trz", ENOENT},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckNewFilePlace(c.path), c.error) << c.path;
+    const std::vector<std::string> expected = {"earlier", "folder"};
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_TRUE(std::filesystem::is_empty("folder"));
 }
 
 TEST(Cp1252Test, ConvertsToUtf8) {

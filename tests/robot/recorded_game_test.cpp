@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "game/playfield.h"
@@ -15,6 +17,8 @@
 #include "robot/robot_game.h"
 #include "screens/game_flow.h"
 #include "screens/recorded_game.h"
+#include "screens/title.h"
+#include "silent_seat.h"
 #include "support/temp_folder.h"
 #include "verify/replay_check.h"
 
@@ -47,25 +51,151 @@ protected:
 
 // The answer of one poll turned round for one key: the run that holds the poll is split around it.
 Recording WithAnswerChanged(Recording recording, uint64_t poll, uint8_t key) {
+    std::vector<RecordedItem> items = RecordedItems(recording.answers);
     uint64_t start = 0;
-    for (size_t i = 0; i < recording.items.size(); ++i) {
-        RecordedItem& item = recording.items[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+        RecordedItem& item = items[i];
         if (poll >= start + item.polls) {
             start += item.polls;
             continue;
         }
         const uint64_t after = start + item.polls - poll - 1;
         item.polls = after;
-        recording.items.insert(
-            recording.items.begin() + static_cast<std::ptrdiff_t>(i),
+        items.insert(
+            items.begin() + static_cast<std::ptrdiff_t>(i),
             {{poll - start, RecordedChange::KeyFlips, key}, {1, RecordedChange::KeyFlips, key}});
+        recording.answers = EncodeRecordedItems(items);
         return recording;
     }
     ADD_FAILURE() << "no poll " << poll;
     return recording;
 }
 
+// The robot plays some frames, then P is pressed (and let go a moment later) and the pause lasts
+// a few turns of the main loop; then the program ends. The game is written to path.
+void RecordGamePausedAtItsEnd(const std::string& path) {
+    RecordGamesTo(path);
+    robot::RobotGame game(3);
+    for (int frame = 0; frame < 120; ++frame) game.Frame();
+    Headless::SetKeyDown(PauseKey, true);
+    Headless::SetClockStep(1);
+    Headless::At(Headless::Now() + FrameInterval + 40,
+                 [] { Headless::SetKeyDown(PauseKey, false); });
+    Headless::AdvanceClock(FrameInterval);
+    StateProc();
+    Headless::SetClockStep(0);
+    EXPECT_EQ(StateProc, PauseFrame);
+    for (int turn = 0; turn < 30; ++turn) {
+        Headless::AdvanceClock(1);
+        StateProc();
+    }
+    RecordProgramEnd();
+    RecordGamesTo("");
+}
+
+// Turns of the main loop for a replay on screen, until the title shows (true) or the turns run
+// out (false); leave runs before each turn.
+bool ReplayReachesTheTitle(int turns, const std::function<void(int)>& before = nullptr) {
+    StartReplay();
+    bool gameOverSeen = false;
+    for (int turn = 0; turn < turns; ++turn) {
+        if (before) before(turn);
+        Headless::AdvanceClock(FrameInterval);
+        if (!ReplayPaused()) StateProc();
+        if (StateProc == GameOverFrame) gameOverSeen = true;
+        if (StateProc == TitleProc) return gameOverSeen;
+    }
+    return false;
+}
+
 }  // namespace
+
+// A game cut short while paused: its replay ends the pause when its answers are over and goes on
+// to the game-over screen and the title; verify finds it as recorded.
+TEST_F(RecordedGameTest, AReplayThatEndsInAPauseReachesTheTitle) {
+    RecordGamePausedAtItsEnd("paused.trz");
+    Recording recording = Read("paused.trz");
+    EXPECT_EQ(recording.figures.cutShort, 1);
+    const verify::Outcome outcome = verify::CheckRecording(recording);
+    EXPECT_TRUE(outcome.same) << outcome.differences;
+
+    const SilentSeat seat = TakeSilentSeat();
+    ReplayGame(recording);
+    EXPECT_TRUE(ReplayReachesTheTitle(1000));
+    ResetRecordedGames();
+    LeaveSilentSeat(seat);
+}
+
+// Esc during a recorded pause, and Esc while the player paused the replay with P: the replay is
+// left to the game-over screen and the title.
+TEST_F(RecordedGameTest, EscLeavesAReplayFromItsPauses) {
+    RecordGamePausedAtItsEnd("paused.trz");
+    const Recording recording = Read("paused.trz");
+    const SilentSeat seat = TakeSilentSeat();
+    for (const int pausedBy : {0, 1}) {
+        ReplayGame(recording);
+        bool left = false;
+        EXPECT_TRUE(ReplayReachesTheTitle(1000, [&](int turn) {
+            if (left) return;
+            if (pausedBy == 0 && StateProc == PauseFrame) {
+                LeaveReplay();  // Esc in the recorded pause
+                left = true;
+            }
+            if (pausedBy == 1 && StateProc == GameFrame && turn > 20) {
+                ToggleReplayPause();  // P: the player pauses the replay
+                EXPECT_TRUE(ReplayPaused());
+                LeaveReplay();  // then Esc
+                left = true;
+            }
+        })) << pausedBy;
+        EXPECT_TRUE(left);
+        ResetRecordedGames();
+    }
+    LeaveSilentSeat(seat);
+}
+
+// A game closed before its first frame verifies (nothing was played, and nothing differs).
+TEST_F(RecordedGameTest, AGameClosedBeforeItsFirstFrameVerifies) {
+    RecordGamesTo("unplayed.trz");
+    {
+        const SilentSeat seat = TakeSilentSeat();
+        StartGame();
+        RecordProgramEnd();
+        LeaveSilentSeat(seat);
+    }
+    RecordGamesTo("");
+    const Recording recording = Read("unplayed.trz");
+    EXPECT_EQ(recording.figures.frames, 0u);
+    const verify::Outcome outcome = verify::CheckRecording(recording);
+    EXPECT_TRUE(outcome.same) << outcome.differences;
+}
+
+// A new game never replaces an earlier file: a recording, a link (followed nowhere) or a device of
+// the name stays as it was, and the game goes to the next free name.
+TEST_F(RecordedGameTest, AnEarlierFileIsNeverReplaced) {
+    std::ofstream("victim.txt") << "precious";
+    fs::create_symlink("victim.txt", "game.trz");
+    std::ofstream("game-2.trz") << "an earlier game";
+    RecordGamesTo("game.trz");
+    {
+        robot::RobotGame game(5);
+        for (int frame = 0; frame < 50; ++frame) game.Frame();
+        RecordProgramEnd();
+        EXPECT_EQ(LastRecordingWritten(), "game-3.trz");
+    }
+    RecordGamesTo("");
+    EXPECT_TRUE(fs::is_symlink("game.trz"));
+    std::ifstream victim("victim.txt");
+    std::string text;
+    std::getline(victim, text);
+    EXPECT_EQ(text, "precious");
+    EXPECT_EQ(fs::file_size("game-2.trz"), 15u);
+    EXPECT_EQ(Read("game-3.trz").figures.frames, 50u);
+    // Nothing but the files named: no temporary is left behind.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(".")) files += entry.path().extension() != ".ONE";
+    EXPECT_EQ(files, 4);
+}
 
 TEST_F(RecordedGameTest, TheRobotsTwoLevelsPlayAgainExactlyAndAChangedAnswerDoesNot) {
     RecordGamesTo("robot.trz");
@@ -100,6 +230,14 @@ TEST_F(RecordedGameTest, TheRobotsTwoLevelsPlayAgainExactlyAndAChangedAnswerDoes
     EXPECT_TRUE(same.same) << same.differences;
     EXPECT_EQ(same.figures.score, score);
     EXPECT_EQ(same.figures.fieldHash, recording.figures.fieldHash);
+
+    // Other level pictures (here none that can be read) show other pixels on claimed ground; the
+    // game is the same.
+    for (const char* picture : {"FELD1.JPG", "FELD2.JPG", "FELD3.JPG"})
+        std::ofstream(picture) << "not a picture";
+    const verify::Outcome otherData = verify::CheckRecording(recording);
+    EXPECT_TRUE(otherData.same) << otherData.differences;
+    for (const char* picture : {"FELD1.JPG", "FELD2.JPG", "FELD3.JPG"}) fs::remove(picture);
 
     // The game's first poll asks for the right cursor key (the player's first step).
     const Recording changed = WithAnswerChanged(recording, 0, VK_RIGHT);

@@ -396,6 +396,21 @@ TEST_F(FrontEndTest, EnterWinsOverF1OnTheTitleAndTheMenuDoesNotWrapUpwards) {
     EXPECT_EQ(boxes[0].caption, "Trazo - Help");
 }
 
+TEST_F(FrontEndTest, UpOnTheLastMenuEntryGoesBackToTheCredits) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(Run({{{VK_RETURN}, {}},
+                   {{VK_DOWN}, {}},
+                   {{VK_DOWN}, [] { EXPECT_EQ(StateProc, MenuQuitProc); }},
+                   {{VK_UP},
+                    [] {
+                        EXPECT_EQ(StateProc, MenuCreditsProc);
+                        Shows("EMENU2.JPG");
+                    }},
+                   {{VK_ESCAPE}, {}, 100}}),
+              4u);  // Esc on the credits entry ends the program at once
+    EXPECT_EQ(exitCode_, 0);
+}
+
 TEST_F(FrontEndTest, WelcomeBoxInBothLanguagesAndTheGermanMenu) {
     for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(lang);
@@ -509,6 +524,67 @@ TEST_F(FrontEndTest, AQuitWhileABoxIsOpenEndsTheProgramWithoutAnotherBox) {
     ASSERT_EQ(Headless::Boxes().size(), 1u);
     EXPECT_EQ(Headless::Boxes()[0].caption, WelcomeCaption);
     EXPECT_EQ(FrontBuffer, nullptr);  // shut down in order
+}
+
+// Between the runs of a still screen's procedure the loop rests, and a key pressed meanwhile
+// reaches the procedure within 10 ms: the title, the menu's entries, the credits after their
+// reveal, the pause and the game-over screen. The game itself looks at its keys once a frame.
+TEST_F(FrontEndTest, StillScreensRestAndSeeAKeyWithinTenMilliseconds) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    const struct {
+        StateProcedure screen;  // the screen the key is pressed on
+        int key;
+        DWORD settle;  // after the previous key: the screen stands still for most of it
+    } presses[] = {
+        {TitleProc, VK_RETURN, 2000},      {MenuStartProc, VK_DOWN, 1000},
+        {MenuCreditsProc, VK_RETURN, 1000}, {CreditsProc, VK_RETURN, 4000},
+        {MenuCreditsProc, VK_UP, 1000},    {MenuStartProc, VK_RETURN, 1000},
+        {GameFrame, PauseKey, 1000},       {PauseFrame, PauseKey, 1000},
+        {GameFrame, VK_ESCAPE, 1000},      {GameOverFrame, VK_RETURN, 1000},
+    };
+    int waitingFor = 0;
+    DWORD pressedAt = 0;
+    std::vector<int> seenAfter(std::size(presses), -1);  // -1: never seen
+    size_t current = 0;
+    Headless::OnKeyPoll([&](int key) {
+        if (key != waitingFor) return;
+        seenAfter[current] = static_cast<int>(Headless::Now() - pressedAt);
+        waitingFor = 0;
+    });
+    DWORD time = 0;
+    DWORD restedBefore = 0;
+    for (size_t i = 0; i < std::size(presses); ++i) {
+        const auto& press = presses[i];
+        const DWORD quietFrom = time + press.settle / 2;
+        time += press.settle;
+        Headless::At(quietFrom, [&restedBefore] { restedBefore = Headless::RestedMilliseconds(); });
+        Headless::At(time - 1, [&, i, quietFrom, press] {
+            SCOPED_TRACE("before key " + std::to_string(i + 1));
+            EXPECT_EQ(StateProc, press.screen);
+            // Still screens rest for nearly all of the time they stand (each poll of the
+            // headless clock takes a millisecond of its own).
+            if (press.screen != GameFrame) {
+                EXPECT_GE(Headless::RestedMilliseconds() - restedBefore,
+                          (Headless::Now() - quietFrom) * 8 / 10);
+            }
+        });
+        Headless::At(time, [&, i, time, press] {
+            current = i;
+            waitingFor = press.key;
+            pressedAt = time;
+            Headless::PressKey(press.key);
+        });
+        Headless::At(time + 60, [press] { Headless::ReleaseKey(press.key); });
+    }
+    Headless::At(time + 1000, [] { Headless::CloseWindow(); });
+    RunWinMain(WinMain);
+    Headless::OnKeyPoll({});
+    for (size_t i = 0; i < std::size(presses); ++i) {
+        SCOPED_TRACE("key " + std::to_string(i + 1));
+        const int bound = presses[i].screen == GameFrame ? FrameInterval + 10 : 10;
+        EXPECT_GE(seenAfter[i], 0);
+        EXPECT_LE(seenAfter[i], bound);
+    }
 }
 
 }  // namespace

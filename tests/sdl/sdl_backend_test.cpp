@@ -7,6 +7,7 @@
 
 #include "app/main_loop.h"
 #include "display/display.h"
+#include "platform/backend.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -253,6 +254,8 @@ TEST_F(SdlBackendTest, ZZClosingOrAQuitSignalDestroysTheWindowOnce) {
     int destroys = 0;
     for (const MSG& msg : messages) destroys += msg.message == WM_DESTROY;
     EXPECT_EQ(destroys, 1);
+    // The tests after this one use the same window: its waits must not end for this quit.
+    ForgetQuitRequest();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "display/display.h"
+#include "platform/backend.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -110,6 +111,8 @@ TEST(SdlBoxTest, TheBoxHasTheKeyboardAndClosingTheWindowEndsIt) {
     EXPECT_EQ(MessageBoxA(AppWindow, "Never shown", "Test", MB_OK), IDOK);
     XCloseDisplay(display);
     ShutDownDisplay();
+    // The tests after this one use the same window: its waits must not end for this quit.
+    ForgetQuitRequest();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "display/display.h"
 #include "game/player.h"
+#include "platform/backend.h"
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
 #include "screens/title.h"
@@ -34,6 +35,12 @@ protected:
         ASSERT_GE(device_, 0) << SDL_GetError();
         pad_ = SDL_JoystickOpen(device_);
         ASSERT_NE(pad_, nullptr) << SDL_GetError();
+        // A test before these may have closed the shared window: its quit, still arriving, must
+        // not end the waits of the screens these tests drive.
+        MSG msg{};
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        ForgetQuitRequest();
     }
     void TearDown() override {
         SDL_JoystickClose(pad_);

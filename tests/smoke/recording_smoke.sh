@@ -27,7 +27,7 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
     rm -f err.txt
     bad=$(mktemp -d)
     : > "$bad/empty.trz"
-    printf 'TRAZOREC\001\000' > "$bad/cut.trz"
+    printf 'TRAZOREC\002\000' > "$bad/cut.trz"
     printf 'RIFF0000WAVEfmt ' > "$bad/other.trz"
     for case in "empty.trz:is empty" "cut.trz:ends inside its header" \
         "other.trz:is not a Trazo recording" "none.trz:No such file or directory"; do

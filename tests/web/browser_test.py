@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The browser build played in headless Chromium, as a player would.
 
-    browser_test.py SITE_DIR PACK_TOOL [--screenshots DIR]
+    browser_test.py SITE_DIR PACK_TOOL [--screenshots DIR] [--phone-only]
     browser_test.py SITE_DIR --measure FRAME_COST_JS [--screenshots DIR]
+    browser_test.py SITE_DIR PACK_TOOL --idle-cost SECONDS
 
 Serves SITE_DIR (index.html, trazo.js, trazo.wasm and the archives) on 127.0.0.1 and drives
 Debian's Chromium over the DevTools protocol on a pipe. The page reaches its cover; a click starts
@@ -11,16 +12,28 @@ box, then the help box) and Enter closes it, the title stays; Alt+Enter switches
 full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
 and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
 is offered as a download; the page's audio context runs; in a browser that prefers German the
-menu is German; Esc on Credits ends the program and the page says so; and the console has no
-error. The reference pictures come from the site's own archives (PACK_TOOL extracts
-them) as djpeg decodes them, with the tolerance of the native screen checks: a channel may be 4 %
-off, and 0.5 % of the pixels more than that.
+menu is German; Esc on Credits ends the program and the page says so, and Enter plays again.
+Then a phone (390 x 844 and 844 x 390, device pixel ratio 3) by touch events only: the cover
+tapped, OK for the menu and a game, a trail that claims ground drawn by the direction control never
+lifted (exactly one cursor key held at a time), Pause tapped by a second finger while the first
+steers, Back to the menu; the game's share of the screen, no control over it, every control 48
+pixels or more; the manifest and the service worker's cache of the whole site; the site reloaded
+with the server gone (every request dropped) and a game started; a faked standard gamepad
+(navigator.getGamepads) that starts the cover and claims ground. And the console has no error.
+The reference pictures come from the site's own archives (PACK_TOOL extracts them) as djpeg
+decodes them, with the tolerance of the native screen checks: a channel may be 4 % off, and 0.5 %
+of the pixels more than that.
 
 --measure loads web/frame-cost.html beside FRAME_COST_JS (the browser build of
 bench/frame_cost_web.cpp, with its .wasm beside it) and ONLY.ONE from SITE_DIR, and prints the
 cost of a game frame at levels 1, 20 and 100 as the program measured it in the page.
 
+--idle-cost SECONDS plays to the title, the menu, a game at level 1, the pause and the game-over
+screen, then hides the tab, and on each measures for SECONDS the processor share of Chromium's
+renderer and GPU processes, the gamepad polls and the canvas presentations a second.
+
 --screenshots DIR keeps a PNG of the page at every step, and at a failure the page and the canvas.
+--phone-only runs only the phone, offline and gamepad checks (quicker while working on the page).
 """
 
 import argparse
@@ -68,10 +81,22 @@ class Failure(Exception):
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {'.wasm': 'application/wasm', '.js': 'text/javascript',
-                      '.html': 'text/html', '': 'application/octet-stream'}
+                      '.html': 'text/html', '.json': 'application/json',
+                      '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+                      '': 'application/octet-stream'}
     # Cross-origin isolation gives performance.now() its fine resolution (the measurement).
     isolated = False
     missing = []
+    # While the switch is on, the server is gone: every request dropped unanswered, and noted.
+    offline = None
+
+    def handle_one_request(self):
+        if self.offline is not None and self.offline.get('on'):
+            self.raw_requestline = self.rfile.readline(65537)
+            self.offline['requests'].append(self.raw_requestline.decode(errors='replace').strip())
+            self.close_connection = True
+            return
+        super().handle_one_request()
 
     def end_headers(self):
         self.send_header('Cache-Control', 'no-store')
@@ -96,9 +121,11 @@ class QuietServer(http.server.ThreadingHTTPServer):
 
 
 def start_server(folder, isolated=False):
-    handler = type('Handler', (QuietHandler,), {'isolated': isolated, 'missing': []})
+    handler = type('Handler', (QuietHandler,), {'isolated': isolated, 'missing': [],
+                                                'offline': {'on': False, 'requests': []}})
     server = QuietServer(('127.0.0.1', 0), functools.partial(handler, directory=folder))
     server.missing = handler.missing
+    server.offline = handler.offline
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -302,6 +329,31 @@ class Page:
         self.send('Input.dispatchKeyEvent', dict(alt, type='keyUp'))
         time.sleep(0.15)
 
+    def touch(self, kind, points=()):
+        """A touch event: KIND touchStart, touchMove or touchEnd, with the fingers still down at
+        POINTS (x, y), each its own finger by its place in the list."""
+        self.send('Input.dispatchTouchEvent', {
+            'type': kind, 'touchPoints': [{'x': x, 'y': y, 'id': finger, 'radiusX': 8,
+                                           'radiusY': 8, 'force': 1}
+                                          for finger, (x, y) in enumerate(points)]})
+
+    def tap(self, x, y, hold=0.12, after=0.2):
+        self.touch('touchStart', [(x, y)])
+        time.sleep(hold)
+        self.touch('touchEnd')
+        time.sleep(after)
+
+    def centre(self, selector):
+        box = self.evaluate(f'''(() => {{
+            const element = document.querySelector({json.dumps(selector)});
+            if (!element || element.offsetParent === null) return null;
+            const box = element.getBoundingClientRect();
+            return {{x: box.left + box.width / 2, y: box.top + box.height / 2}};
+        }})()''')
+        if not box:
+            raise Failure(f'the page shows no {selector}')
+        return box['x'], box['y']
+
     def click(self, x, y):
         for kind in ('mouseMoved', 'mousePressed', 'mouseReleased'):
             self.send('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y,
@@ -345,12 +397,78 @@ CANVAS_PIXELS = '''(() => {
     return btoa(text);
 })()'''
 
+# One look at the canvas for Player.still_pixels: a pixel of the field below the status strip
+# stays marked while it differs from a new field in every look since the first; the marks counted,
+# and on the first look the status line's top 20 rows as RGB bytes.
+STILL_PIXELS = '''(() => {
+    const canvas = document.getElementById('canvas');
+    const context = canvas && canvas.width === 640 && canvas.height === 480 &&
+                    canvas.getContext('2d');
+    if (!context) return null;
+    const data = context.getImageData(0, 0, 640, 480).data;
+    const first = %(first)s, rows = %(rows)d, limit = %(fuzz)f * 255;
+    if (first || !window.trazoStillMarks)
+        window.trazoStillMarks = new Uint8Array(640 * (480 - rows)).fill(1);
+    const marks = window.trazoStillMarks;
+    let still = 0;
+    for (let y = rows; y < 480; y++) {
+        for (let x = 0; x < 640; x++) {
+            const i = (y * 640 + x) * 4;
+            const blue = x < 2 || x >= 638 || y < 2 || y >= 478 ? 255 : 0;
+            const off = data[i] > limit || data[i + 1] > limit ||
+                        Math.abs(data[i + 2] - blue) > limit;
+            const mark = (y - rows) * 640 + x;
+            if (!off) marks[mark] = 0;
+            still += marks[mark];
+        }
+    }
+    let status = '';
+    if (first) {
+        let text = '';
+        for (let i = 0; i < 640 * 20 * 4; i += 4)
+            text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+        status = btoa(text);
+    }
+    return {still, status};
+})()'''
 STATE = 'window.trazoPage ? window.trazoPage.state : null'
 BOX = '''(() => {
     const page = window.trazoPage, box = document.getElementById('box');
     if (!page || !page.boxOpen) return null;
     const text = id => (document.getElementById(id) || {}).textContent || '';
     return {open: !!(box && box.open), caption: text('box-caption'), text: text('box-text')};
+})()'''
+# The game, the controls and the window, in CSS pixels.
+LAYOUT = '''(() => {
+    const box = (element) => {
+        const b = element.getBoundingClientRect();
+        return [b.left, b.top, b.right, b.bottom];
+    };
+    const shown = (element) => element.offsetParent !== null &&
+                               getComputedStyle(element).visibility !== 'hidden';
+    const controls = [...document.querySelectorAll('#left, #stick, #buttons button, #more button')]
+        .filter(shown).map((element) => ({name: element.id || element.textContent,
+                                          box: box(element)}));
+    return {game: box(document.getElementById('canvas')), controls, width: innerWidth,
+            height: innerHeight, layout: window.trazoPage.layout,
+            touch: document.body.classList.contains('touch'),
+            legend: document.getElementById('keys').textContent};
+})()'''
+# A standard gamepad as navigator.getGamepads() gives it, pressed by trazoTestPad.press(button,
+# down); installed before the page's own scripts run.
+FAKE_GAMEPAD = '''(() => {
+    const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
+    const pad = {id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true,
+                 mapping: 'standard', timestamp: performance.now(), axes: [0, 0, 0, 0], buttons,
+                 vibrationActuator: null, hapticActuators: []};
+    Object.defineProperty(navigator, 'getGamepads', {value: () => [pad, null, null, null],
+                                                     configurable: true});
+    window.trazoTestPad = {
+        press(button, down) {
+            buttons[button] = {pressed: down, touched: down, value: down ? 1 : 0};
+            pad.timestamp = performance.now();
+        },
+    };
 })()'''
 AUDIO = '''(() => {
     const sdl = typeof Module !== 'undefined' && Module.SDL2;
@@ -567,6 +685,28 @@ class Player:
                                f'{self.page.evaluate(AUDIO)!r} after the first key, not running')
         self.passes('the audio context runs after the first key')
 
+    def hidden_tab(self):
+        # The browser hides the tab (another tab in front, the window minimised): headless
+        # Chromium never does, so the page is told so as a browser tells it.
+        page = self.page
+        tell = '''((hidden) => {
+            for (const [name, value] of [['hidden', hidden],
+                                         ['visibilityState', hidden ? 'hidden' : 'visible']])
+                Object.defineProperty(document, name, {value, configurable: true});
+            document.dispatchEvent(new Event('visibilitychange'));
+        })(%s)'''
+        page.evaluate(tell % 'true')
+        silent = page.wait_for(f'({AUDIO}) === "suspended" && window.trazoPage.paused', 5)
+        page.evaluate(tell % 'false')
+        page.evaluate('delete document.hidden; delete document.visibilityState')
+        if not silent:
+            paused = page.evaluate('window.trazoPage.paused')
+            self.fail('hidden', f'a hidden tab still plays: the audio context is '
+                                f'{page.evaluate(AUDIO)!r}, the page paused: {paused}')
+        if not page.wait_for(f'({AUDIO}) === "running" && !window.trazoPage.paused', 5):
+            self.fail('hidden', f'shown again the tab stays silent ({page.evaluate(AUDIO)!r})')
+        self.passes('a hidden tab is silent and shows the game paused; shown again it plays on')
+
     def fullscreen(self):
         # The chord is the page's: the browser's full screen, and no Enter for the title.
         page = self.page
@@ -612,43 +752,52 @@ class Player:
         """Per pixel of the field below the status strip: 1 where it differs from a new field in
         every one of SHOTS canvases taken over SPREAD seconds. The monsters move on; what the
         player claimed stays."""
-        below = HEIGHT - STATUS_ROWS
-        new = crop(self.field, 0, STATUS_ROWS, WIDTH, below)
-        still = None
-        status = None
+        # Compared in the page, as field_picture() and differing() would: a pixel is off where a
+        # channel is more than FUZZ from the new field's black, or blue on its border.
+        still = status = None
         for shot in range(shots):
-            pixels = self.page.canvas()
-            status = status or crop(pixels, 0, 0, WIDTH, 20)
-            off = differing_channels(crop(pixels, 0, STATUS_ROWS, WIDTH, below), new)
-            off = bytes(off[i] | off[i + 1] | off[i + 2] for i in range(0, len(off), 3))
-            still = off if still is None else bytes(a & b for a, b in zip(still, off))
+            seen = self.page.evaluate(STILL_PIXELS % {'first': 'true' if shot == 0 else 'false',
+                                                      'rows': STATUS_ROWS, 'fuzz': FUZZ})
+            if seen is None:
+                raise Failure('the page has no 640 x 480 canvas#canvas with a 2D context')
+            still = seen['still']
+            status = status or base64.b64decode(seen['status'])
             if shot + 1 < shots:
                 time.sleep(spread / (shots - 1))
-        return sum(still), status
+        return still, status
 
-    def capture(self):
-        # From the top border down, left and up again: the piece of the field beside the start
-        # is cut off, and its lower rows show below the status strip (some 7700 pixels at the
-        # game's 40 frames a second; 1500 at the least). A monster may run into the trail first
-        # and take a life instead; then the stroke is tried again.
+    # From the top border down, left and up again: the piece of the field beside the start is
+    # cut off, and its lower rows show below the status strip (some 7700 pixels at the game's 40
+    # frames a second; 1500 at the least).
+    STROKE = (('ArrowDown', 0.7), ('ArrowLeft', 1.0), ('ArrowUp', 1.0))
+
+    def capture(self, label='capture', stroke=None, what='the cursor keys', quick=False):
+        # A monster may run into the trail first and take a life instead; then the stroke is
+        # tried again. QUICK looks at fewer screens: a monster still passes for claimed ground
+        # in none of them, well under the 1500 pixels.
         page = self.page
+        looks = ((3, 0.6), (3, 0.8)) if quick else ((4, 0.9), (5, 1.2))
         for attempt in range(1, 4):
-            before, status_before = self.still_pixels(4, 0.9)
-            for key, seconds in (('ArrowDown', 0.7), ('ArrowLeft', 1.0), ('ArrowUp', 1.0)):
-                page.key(key, hold=seconds, after=0.05)
+            before, status_before = self.still_pixels(*looks[0])
+            if stroke:
+                stroke(self.STROKE)
+            else:
+                for key, seconds in self.STROKE:
+                    page.key(key, hold=seconds, after=0.05)
             time.sleep(0.5)
-            after, status_after = self.still_pixels(5, 1.2)
+            after, status_after = self.still_pixels(*looks[1])
             status = differing(status_before, status_after)
             if after - before >= 1500 and status > 0:
-                page.screenshot('capture')
-                self.passes(f'the cursor keys draw a trail that claims a piece of the field: '
+                page.screenshot(label)
+                self.passes(f'{what} draw a trail that claims a piece of the field: '
                             f'{after - before} more pixels of it show claimed ground, the status '
                             f'line changed in {status} pixels (stroke {attempt})')
                 return
+            page.screenshot(f'{label}-missed-{attempt}')
             print(f'# stroke {attempt} claimed nothing: {after - before} more pixels of claimed '
                   f'ground, {status} of the status line changed (a monster\'s luck?)',
                   flush=True)
-        self.fail('capture', 'three strokes claimed no piece of the field')
+        self.fail(label, 'three strokes claimed no piece of the field')
 
     def german(self):
         # The page again in a browser that prefers German: the program speaks it.
@@ -688,18 +837,306 @@ class Player:
         page.screenshot('ended')
         self.passes(f'Esc on Credits ends the program; the page says "{" ".join(ended.split())}"')
 
+    def play_again(self):
+        # The ended page's "Play again" has the focus: Enter loads the game afresh.
+        page = self.page
+        page.evaluate('window.trazoBeforeAgain = true')
+        page.key('Enter')
+        state = page.wait_for(f'!window.trazoBeforeAgain && ({STATE}) === "ready"', 30)
+        if not state:
+            self.fail('again', 'Enter on the ended page did not load the game again')
+        self.passes('Enter on the ended page plays again (the page loads afresh to its cover)')
+
+    # --- A phone, by touch only ---
+
+    def emulate_phone(self, width, height):
+        portrait = height > width
+        self.page.send('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 3, 'mobile': True,
+            'screenOrientation': {'type': 'portraitPrimary' if portrait else 'landscapePrimary',
+                                  'angle': 0 if portrait else 90}})
+        self.page.send('Emulation.setTouchEmulationEnabled', {'enabled': True,
+                                                             'maxTouchPoints': 5})
+
+    def tap_on(self, selector, hold=0.12, after=0.3):
+        x, y = self.page.centre(selector)
+        self.page.tap(x, y, hold, after)
+
+    def check_layout(self, label, portrait):
+        page = self.page
+        page.wait_for(f'window.trazoPage.layout && window.trazoPage.layout.landscape === '
+                      f'{"false" if portrait else "true"}', 5)
+        time.sleep(0.2)
+        seen = page.evaluate(LAYOUT)
+        game, width, height = seen['game'], seen['width'], seen['height']
+        share = (game[2] - game[0]) * (game[3] - game[1]) / (width * height)
+        if not seen['touch'] or not seen['controls']:
+            self.fail(label, f'no touch controls shown on a phone: {seen}')
+        covering = [control['name'] for control in seen['controls']
+                    if min(control['box'][2], game[2]) - max(control['box'][0], game[0]) > 0.5
+                    and min(control['box'][3], game[3]) - max(control['box'][1], game[1]) > 0.5]
+        small = [control['name'] for control in seen['controls'] if control['name'] != 'left'
+                 and (control['box'][2] - control['box'][0] < 48 or
+                      control['box'][3] - control['box'][1] < 48)]
+        if portrait:
+            fits = abs((game[2] - game[0]) - width) <= 1 and game[1] <= 1
+        else:
+            fits = abs((game[3] - game[1]) - height) <= 1
+        if covering or small or not fits:
+            self.fail(label, f'the game is {game[2] - game[0]:.0f} x {game[3] - game[1]:.0f} at '
+                             f'{game[0]:.0f}, {game[1]:.0f} in {width} x {height}; controls over '
+                             f'it: {covering}; smaller than 48 pixels: {small}')
+        page.screenshot(label)
+        self.passes(f'{width} x {height}: the game {game[2] - game[0]:.0f} x '
+                    f'{game[3] - game[1]:.0f} ({share:.1%} of the screen, '
+                    f'{"across the width" if portrait else "the whole height"}), '
+                    f'{len(seen["controls"])} controls of 48 pixels or more '
+                    f'{"below" if portrait else "beside"} it, none over it')
+        return seen
+
+    def steer(self, stroke):
+        """The stroke drawn with the left thumb on the direction control, never lifted: each
+        direction slid to from the last, exactly its cursor key held meanwhile."""
+        page = self.page
+        x, y = page.centre('#left')
+        offsets = {'ArrowDown': (0, 45), 'ArrowLeft': (-45, 0), 'ArrowUp': (0, -45),
+                   'ArrowRight': (45, 0)}
+        codes = {'ArrowDown': 40, 'ArrowLeft': 37, 'ArrowUp': 38, 'ArrowRight': 39}
+        page.touch('touchStart', [(x, y)])
+        try:
+            for key, seconds in stroke:
+                dx, dy = offsets[key]
+                page.touch('touchMove', [(x + dx * 0.5, y + dy * 0.5)])
+                page.touch('touchMove', [(x + dx, y + dy)])
+                held = page.evaluate('window.trazoPage.heldKeys()')
+                if held != [codes[key]]:
+                    self.fail('steer', f'sliding the thumb to {key} holds the keys {held}, not '
+                                       f'exactly {codes[key]}')
+                time.sleep(seconds)
+        finally:
+            page.touch('touchEnd')
+        time.sleep(0.05)
+        held = page.evaluate('window.trazoPage.heldKeys()')
+        if held:
+            self.fail('steer', f'lifting the thumb left the keys {held} held')
+
+    def frozen(self, seconds=0.6):
+        first = self.page.canvas()
+        time.sleep(seconds)
+        return differing(first, self.page.canvas()) == 0
+
+    def pause_by_touch(self):
+        # Two fingers: the thumb holds a direction while the other taps Pause.
+        page = self.page
+        x, y = page.centre('#left')
+        px, py = page.centre('#pause-button')
+        page.touch('touchStart', [(x, y)])
+        page.touch('touchMove', [(x + 45, y)])
+        page.touch('touchStart', [(x + 45, y), (px, py)])
+        held = page.evaluate('window.trazoPage.heldKeys().sort()')
+        time.sleep(0.12)
+        page.touch('touchEnd')
+        if held != [39, 80]:
+            self.fail('pause', f'the thumb on Right and a finger on Pause hold {held}, not the '
+                               'keys Right and P')
+        time.sleep(0.3)
+        if not self.frozen():
+            self.fail('pause', 'the game moves on after Pause was tapped')
+        page.screenshot('phone-paused')
+        self.tap_on('#pause-button')
+        for _ in range(10):
+            if not self.frozen(0.3):
+                break
+        else:
+            self.fail('pause', 'the game stays still after Pause was tapped again')
+        self.passes('steering and Pause at once: both keys held; Pause freezes the game, Pause '
+                    'again plays on')
+
+    def back_to_menu(self, label):
+        # Back ends the game; OK goes on from the game over screen and gives the menu.
+        self.tap_on('#back-button')
+        check = self.shows('EMENU1')
+        for _ in range(12):
+            time.sleep(0.5)
+            for _ in range(5):
+                if check(self.page.canvas()) is None:
+                    self.page.screenshot(label)
+                    return
+                time.sleep(0.1)
+            self.tap_on('#ok-button', after=0)
+        self.wait_for_screen(label, check, 3)
+
+    def phone(self):
+        page = self.page
+        agent = page.evaluate('navigator.userAgent')
+        page.send('Emulation.setUserAgentOverride', {'userAgent': agent,
+                                                     'acceptLanguage': 'en-US,en'})
+        self.emulate_phone(390, 844)
+        page.send('Page.navigate', {'url': f'{self.url}/index.html'})
+        state = page.wait_for(f'(state => state !== "loading" && state)({STATE})', 60)
+        text = page.evaluate('document.getElementById("cover").textContent.trim()')
+        if state != 'ready' or text != 'Tap to start':
+            self.fail('phone-cover', f'on a phone the page is {state!r} and says "{text}"')
+        # On a first visit the worker takes the page over once it has kept the whole site.
+        page.wait_for('!!(navigator.serviceWorker && navigator.serviceWorker.controller)', 30)
+        worker = page.evaluate('''(async () => {
+            const controller = navigator.serviceWorker && navigator.serviceWorker.controller;
+            const version = window.trazoPage.version;
+            const cache = await caches.open('trazo-' + version);
+            const kept = (await cache.keys()).map((request) => request.url.split('/').pop());
+            return {controlled: !!controller, version, kept};
+        })()''')
+        if not worker['controlled'] or not {'index.html', 'trazo.js', 'trazo.wasm', 'VIDEO.ONE',
+                                            'site.json'} <= set(worker['kept']):
+            self.fail('worker', f'the service worker does not control the page with the whole '
+                                f'site kept: {worker}')
+        self.passes(f'the service worker controls the page; its cache trazo-{worker["version"]} '
+                    f'holds the {len(worker["kept"])} files of the site')
+        manifest = page.send('Page.getAppManifest')
+        data = json.loads(manifest.get('data') or '{}')
+        icons = page.evaluate('''(async () => {
+            const sizes = [];
+            for (const name of ['icon-192.png', 'icon-512.png']) {
+                const picture = await createImageBitmap(await (await fetch(name)).blob());
+                sizes.push(picture.width + 'x' + picture.height);
+            }
+            return sizes;
+        })()''')
+        declared = sorted(icon.get('sizes') for icon in data.get('icons', []))
+        if manifest.get('errors') or data.get('display') != 'fullscreen' or \
+                data.get('orientation') != 'landscape' or not data.get('name') or \
+                declared != ['192x192', '512x512'] or icons != ['192x192', '512x512']:
+            self.fail('manifest', f'the manifest {manifest.get("url")} has errors '
+                                  f'{manifest.get("errors")} or lacks what it needs: {data}; '
+                                  f'icons {icons}')
+        self.passes(f'the manifest "{data["name"]}" parses without errors: display fullscreen, '
+                    f'landscape, icons {", ".join(icons)} that load as such')
+        page.screenshot('phone-cover')
+        x, y = page.centre('#cover')
+        page.tap(x, y)
+        if not page.wait_for(f'({STATE}) === "running"', 10):
+            self.fail('phone-start', 'a tap on the cover did not start the program')
+        self.wait_for_screen('phone-title', self.shows('TITEL'), 30)
+        self.passes('a tap on the cover starts the program; the title shows')
+        self.check_layout('phone-portrait', portrait=True)
+        self.tap_on('#ok-button')
+        self.wait_for_screen('phone-menu', self.shows('EMENU1'), 20)
+        self.tap_on('#ok-button')
+        self.wait_for_screen('phone-game', self.shows_new_game, 20)
+        if not page.wait_for('window.trazoPage.wakeLock === true', 5):
+            self.fail('wake-lock', 'the page holds no screen wake lock while the game runs')
+        self.passes('OK gives the menu, OK again a game; the page holds a screen wake lock')
+        self.capture('phone-capture', self.steer, 'the left thumb\'s direction control, never '
+                                                  'lifted, holding one cursor key at a time,',
+                     quick=True)
+        self.pause_by_touch()
+        self.back_to_menu('phone-back')
+        self.passes('Back ends the game; OK goes on to the menu')
+        legend = page.evaluate('document.getElementById("keys").textContent')
+        if 'Back' not in legend or 'leave' not in legend or 'Esc' in legend:
+            self.fail('legend', f'the legend under the game on a phone says "{legend}"')
+        self.passes(f'the legend names the touch controls: "{legend}"')
+
+        self.emulate_phone(844, 390)
+        self.check_layout('phone-landscape', portrait=False)
+        self.tap_on('#ok-button')
+        self.wait_for_screen('landscape-game', self.shows_new_game, 20)
+        self.capture('landscape-capture', self.steer, 'in landscape the direction control',
+                     quick=True)
+
+    def offline(self):
+        # The server gone: the page comes from the service worker's cache and plays.
+        page = self.page
+        offline = self.server.offline
+        offline['requests'].clear()
+        offline['on'] = True
+        errors = len(page.errors)
+        try:
+            page.evaluate('window.trazoBeforeReload = true')
+            page.send('Page.reload')
+            state = page.wait_for(f'!window.trazoBeforeReload && '
+                                  f'(state => state !== "loading" && state)({STATE})', 30)
+            if state != 'ready':
+                self.fail('offline', f'with no server the page did not get ready ({state!r})')
+            self.tap_on('#cover')
+            self.wait_for_screen('offline-title', self.shows('TITEL'), 30)
+            self.tap_on('#ok-button')
+            self.wait_for_screen('offline-menu', self.shows('EMENU1'), 20)
+            self.tap_on('#ok-button')
+            self.wait_for_screen('offline-game', self.shows_new_game, 20)
+        finally:
+            offline['on'] = False
+        # The browser asks for the worker's script to see whether a new one came, and may race
+        # the worker with a request of its own for the page it navigates to; nothing else went to
+        # the network.
+        asked = [request for request in offline['requests']
+                 if not any(f' /{name} ' in request for name in ('sw.js', 'index.html'))]
+        if asked:
+            self.fail('offline', f'offline, the page still asked the server for {asked}')
+        # Failing to reach the server for the worker's update is no fault of the page.
+        page.errors[errors:] = [error for error in page.errors[errors:] if 'sw.js' not in error]
+        self.passes(f'with the server gone the site loads from the cache and a game starts '
+                    f'({len(offline["requests"])} requests went unanswered, for sw.js or the '
+                    f'page only)')
+        self.tap_on('#back-button')
+
+    def gamepad(self):
+        page = self.page
+        page.send('Emulation.clearDeviceMetricsOverride')
+        page.send('Emulation.setTouchEmulationEnabled', {'enabled': False})
+        script = page.send('Page.addScriptToEvaluateOnNewDocument',
+                           {'source': FAKE_GAMEPAD})['identifier']
+        try:
+            page.send('Page.navigate', {'url': f'{self.url}/index.html'})
+            if page.wait_for(f'({STATE}) === "ready"', 30) is None:
+                self.fail('pad-cover', 'the page did not get ready with a gamepad')
+
+            def button(number, hold=0.15, after=0.3):
+                page.evaluate(f'trazoTestPad.press({number}, true)')
+                time.sleep(hold)
+                page.evaluate(f'trazoTestPad.press({number}, false)')
+                time.sleep(after)
+
+            button(0)
+            if not page.wait_for(f'({STATE}) === "running"', 10):
+                self.fail('pad-start', 'the gamepad\'s A did not start the program')
+            self.wait_for_screen('pad-title', self.shows('TITEL'), 30)
+            button(0)
+            self.wait_for_screen('pad-menu', self.shows('EMENU1'), 20)
+            button(0)
+            self.wait_for_screen('pad-game', self.shows_new_game, 20)
+            pad = {'ArrowUp': 12, 'ArrowDown': 13, 'ArrowLeft': 14, 'ArrowRight': 15}
+
+            def stroke(moves):
+                for key, seconds in moves:
+                    button(pad[key], seconds, 0.05)
+            self.capture('pad-capture', stroke, 'the gamepad\'s A starts the cover and its d-pad '
+                                                'and buttons', quick=True)
+            legend = page.evaluate('document.getElementById("keys").textContent')
+            if 'Start' not in legend:
+                self.fail('pad-legend', f'with a gamepad in use the legend says "{legend}"')
+        finally:
+            page.send('Page.removeScriptToEvaluateOnNewDocument', {'identifier': script})
+
     def console(self):
         errors = self.page.errors
         if errors:
             self.fail('console', 'the console shows errors:\n  ' + '\n  '.join(errors[:20]))
         self.passes(f'no error in the console ({len(self.page.console)} messages)')
 
-    def play(self, url):
+    def play(self, url, phone_only=False):
         self.url = url
+        if phone_only:
+            self.phone()
+            self.offline()
+            self.gamepad()
+            self.console()
+            return
         self.ready()
         self.title()
         self.boxes_on_title()
         self.audio()
+        self.hidden_tab()
         self.fullscreen()
         self.menu()
         self.game()
@@ -707,6 +1144,10 @@ class Player:
         self.screen_dump()
         self.german()
         self.ending()
+        self.play_again()
+        self.phone()
+        self.offline()
+        self.gamepad()
         self.console()
 
 
@@ -729,6 +1170,97 @@ def measure(page, url):
         raise Failure('the console shows errors:\n  ' + '\n  '.join(page.errors[:20]))
 
 
+# ---------------------------------------------------------------------------------------------
+# --idle-cost: what the page costs while its screen stands still, and in a game.
+
+# Counts, in the page, the calls that cost while nothing moves: the gamepad polls and the canvas
+# presentations (with the pixels they hand over).
+COUNTERS = '''(() => {
+    const counts = window.trazoCounts = {gamepadPolls: 0, presents: 0, presentedPixels: 0};
+    if (navigator.getGamepads) {
+        const poll = navigator.getGamepads.bind(navigator);
+        navigator.getGamepads = function() { counts.gamepadPolls++; return poll(); };
+    }
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function(image, x, y, dx, dy, dw, dh) {
+        counts.presents++;
+        counts.presentedPixels += arguments.length >= 7 ? dw * dh : image.width * image.height;
+        return put.apply(this, arguments);
+    };
+})()'''
+
+
+def processor_seconds(group):
+    """Processor seconds of Chromium's renderer processes (the page's and the idle ones') and
+    its GPU process, of its process group."""
+    seconds = {'renderer': 0.0, 'gpu-process': 0.0}
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.getpgid(int(entry)) != group:
+                continue
+            with open(f'/proc/{entry}/cmdline', 'rb') as file:
+                arguments = file.read().replace(b'\0', b' ').split()
+            kind = next((a[7:].decode() for a in arguments if a.startswith(b'--type=')), None)
+            if kind not in seconds:
+                continue
+            for task in os.listdir(f'/proc/{entry}/task'):
+                with open(f'/proc/{entry}/task/{task}/schedstat') as file:
+                    seconds[kind] += int(file.read().split()[0]) / 1e9
+        except (OSError, ValueError, IndexError):
+            continue
+    return seconds
+
+
+def idle_cost(player, browser, url, seconds):
+    page = player.page
+    page.send('Page.addScriptToEvaluateOnNewDocument', {'source': COUNTERS})
+    player.url = url
+    player.ready()
+    player.title()
+    KEYS.setdefault('p', ('p', 'KeyP', 80, 'p'))
+    steps = [([], 'title'), (['Escape'], 'menu'), (['Enter'], 'game, level 1'),
+             (['p'], 'pause'), (['p', 'Escape'], 'game over')]
+    print(f'{"screen":16} {"renderer":>9} {"GPU":>7} {"gamepad polls":>14} {"presents":>9} '
+          f'{"pixels presented":>17}  (a second, over {seconds:g} s)')
+    results = {}
+
+    def measure(screen):
+        before = processor_seconds(browser.process.pid)
+        counts = page.evaluate('JSON.stringify(window.trazoCounts)')
+        start = time.monotonic()
+        time.sleep(seconds)
+        after = processor_seconds(browser.process.pid)
+        counted = page.evaluate('JSON.stringify(window.trazoCounts)')
+        wall = time.monotonic() - start
+        counts, counted = json.loads(counts), json.loads(counted)
+        rate = {key: (counted[key] - counts[key]) / wall for key in counts}
+        share = {kind: 100 * (after[kind] - before[kind]) / wall for kind in after}
+        results[screen] = share['renderer']
+        print(f'{screen:16} {share["renderer"]:8.1f}% {share["gpu-process"]:6.1f}% '
+              f'{rate["gamepadPolls"]:14.0f} {rate["presents"]:9.1f} '
+              f'{rate["presentedPixels"]:17.0f}', flush=True)
+
+    for keys, screen in steps:
+        for key in keys:
+            page.key(key)
+        time.sleep(1.5)
+        measure(screen)
+    # Another tab in front hides the game's.
+    other = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+    browser.send('Target.activateTarget', {'targetId': other})
+    time.sleep(1.5)
+    if page.evaluate('document.visibilityState') == 'hidden':
+        measure('hidden tab')
+    else:
+        print('hidden tab: not measured (the browser keeps the page visible)')
+    browser.send('Target.closeTarget', {'targetId': other})
+    if page.errors:
+        raise Failure('the console shows errors:\n  ' + '\n  '.join(page.errors[:20]))
+    return results
+
+
 def interrupted(*_):
     raise KeyboardInterrupt()
 
@@ -740,6 +1272,11 @@ def main():
     parser.add_argument('pack', metavar='PACK_TOOL', nargs='?')
     parser.add_argument('--measure', metavar='FRAME_COST_JS')
     parser.add_argument('--screenshots', metavar='DIR')
+    parser.add_argument('--phone-only', action='store_true',
+                        help='only the phone, offline and gamepad checks')
+    parser.add_argument('--idle-cost', metavar='SECONDS', type=float,
+                        help='with PACK_TOOL: measure the renderer\'s processor share on the '
+                             'title, the menu, a game, the pause, game over and a hidden tab')
     options = parser.parse_args()
     if bool(options.pack) == bool(options.measure):
         parser.error('give PACK_TOOL to play, or --measure FRAME_COST_JS')
@@ -780,10 +1317,15 @@ def main():
         page = Page(browser, options.screenshots)
         if options.measure:
             measure(page, url)
+        elif options.idle_cost:
+            player = Player(page, site, os.path.realpath(options.pack), work)
+            player.server = server
+            idle_cost(player, browser, url, options.idle_cost)
         else:
             player = Player(page, site, os.path.realpath(options.pack), work)
+            player.server = server
             started = time.monotonic()
-            player.play(url)
+            player.play(url, options.phone_only)
             print(f'PASS: {player.passed} checks in {time.monotonic() - started:.0f} s')
         return 0
     except Failure as failure:

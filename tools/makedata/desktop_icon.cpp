@@ -118,3 +118,18 @@ bool WriteIcons(const std::string& folder, std::string* problem) {
     }
     return true;
 }
+
+bool WriteWebIcons(const std::string& folder, std::string* problem) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const int size : WebIconSizes) {
+        const std::string path = folder + "/icon-" + std::to_string(size) + ".png";
+        Mask coverage;
+        const Image icon = MakeIcon(size, &coverage);
+        if (error || !WritePng(path, icon, coverage)) {
+            *problem = "cannot write " + path;
+            return false;
+        }
+    }
+    return true;
+}

@@ -10,7 +10,12 @@
 // The sizes of the icon theme's folders that desktops look in.
 constexpr int IconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
+// The sizes a web app's manifest offers, for the browser's install prompt and home screens.
+constexpr int WebIconSizes[] = {192, 512};
+
 // The icon at size x size pixels, with its coverage (the rounded square) as the alpha channel.
 Image MakeIcon(int size, Mask* coverage);
 // FOLDER/NxN/apps/trazo.png for every size; false with the reason on a failed write.
 bool WriteIcons(const std::string& folder, std::string* problem);
+// FOLDER/icon-N.png for every web size; false with the reason on a failed write.
+bool WriteWebIcons(const std::string& folder, std::string* problem);

@@ -4,6 +4,7 @@
 //
 //   makedata OUTPUT-FOLDER [--jobs N] [--preview FOLDER]
 //   makedata --icons FOLDER          the desktop icon, FOLDER/NxN/apps/trazo.png
+//   makedata --web-icons FOLDER      the web app's icons, FOLDER/icon-192.png and icon-512.png
 //
 // The same program always writes the same bytes: every picture is drawn from fixed seeds, and
 // the pictures are packed in a fixed order whatever order the workers finish them in.
@@ -25,7 +26,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: makedata OUTPUT-FOLDER [--jobs N] [--preview FOLDER]\n"
-                 "       makedata --icons FOLDER\n");
+                 "       makedata --icons FOLDER\n"
+                 "       makedata --web-icons FOLDER\n");
     return 2;
 }
 
@@ -34,9 +36,12 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string outputFolder, previewFolder;
     int jobs = 2;
-    if (argc == 3 && std::string(argv[1]) == "--icons") {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 3 && (first == "--icons" || first == "--web-icons")) {
         std::string problem;
-        if (WriteIcons(argv[2], &problem)) return 0;
+        const bool written = first == "--icons" ? WriteIcons(argv[2], &problem)
+                                                : WriteWebIcons(argv[2], &problem);
+        if (written) return 0;
         std::fprintf(stderr, "makedata: %s\n", problem.c_str());
         return 1;
     }

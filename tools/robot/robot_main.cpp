@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--stall") == 0)
             stall = std::atoll(argv[i + 1]);
         else if (std::strcmp(argv[i], "--from") == 0)
-            from = std::max(1, std::atoi(argv[i + 1]));
+            from = static_cast<int>(
+                std::clamp<long long>(std::atoll(argv[i + 1]), 1, MaxFirstLevelIndex + 1));
         else if (std::strcmp(argv[i], "--data") == 0)
             data = argv[i + 1];
         else if (std::strcmp(argv[i], "--record") == 0)
@@ -106,7 +107,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trazo-robot: cannot make the folder %s\n", record.c_str());
             return 2;
         }
-        RecordGamesTo((std::filesystem::absolute(record) / "game.trz").string());
+        const std::string first = (std::filesystem::absolute(record) / "game.trz").string();
+        const std::string fault = RecordingPlaceFault(first);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "trazo-robot: cannot record games: %s\n", fault.c_str());
+            return 2;
+        }
+        RecordGamesTo(first);
     }
     if (!data.empty()) std::filesystem::current_path(data);
     Headless::Reset();
@@ -146,5 +153,9 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     Print(game.Counts(), game.Player().Counts(), seconds);
+    if (RecordingWriteFailed()) {
+        std::fprintf(stderr, "trazo-robot: a game could not be recorded (said above)\n");
+        return 1;
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "audio/effects.h"
 #include "audio/music.h"
@@ -19,8 +20,11 @@ namespace verify {
 namespace {
 
 // Beyond the recording's own polls a replay that went astray is given this many more turns to
-// end before it is stopped.
+// end before it is stopped, and this many frames beyond the recorded ones: a game that plays on
+// past its recorded frames is another game already, and the check's work stays within what the
+// recording claims.
 constexpr uint64_t SpareTurns = 10000;
+constexpr uint32_t SpareFrames = 100;
 
 void Compare(std::string& out, const char* what, uint64_t replayed, uint64_t recorded) {
     if (replayed == recorded) return;
@@ -50,24 +54,33 @@ std::string Describe(const RecordingFigures& f) {
     return text;
 }
 
-Outcome CheckRecording(const Recording& recording) {
+Outcome CheckRecording(Recording recording) {
     const uint8_t fast = FastGraphics, english = IsEnglish;
+    const RecordingFigures want = recording.figures;
     Headless::SetGreenBits(recording.greenBits);
     const SilentSeat seat = TakeSilentSeat();
 
-    ReplayGame(recording);
+    ReplayGame(std::move(recording));
     StartReplay();
     Outcome outcome;
-    const uint64_t turns = recording.figures.polls + recording.figures.frames + SpareTurns;
+    // The reader bounded both by what a game can do: the loop ends.
+    const uint64_t turns = want.polls + want.frames + SpareTurns;
     bool ended = false;
+    // A game closed before its first frame stopped right after it started.
+    if (want.cutShort && want.frames == 0 && want.polls == 0) {
+        outcome.figures = CurrentFigures();
+        outcome.figures.cutShort = 1;
+        ended = true;
+    }
     for (uint64_t turn = 0; turn < turns && !ended; ++turn) {
+        if (ReplayedFrames() > uint64_t{want.frames} + SpareFrames) break;
         Headless::AdvanceClock(FrameInterval);
         if (StateProc == nullptr) break;
         StateProc();
         ended = ReplayOutcome(&outcome.figures);
         // A game cut short by the program's end stopped between two frames, after its last
         // answer: it is compared there.
-        if (!ended && recording.figures.cutShort && ReplayAtEnd()) {
+        if (!ended && want.cutShort && ReplayAtEnd()) {
             outcome.figures = CurrentFigures();
             outcome.figures.cutShort = 1;
             ended = true;
@@ -78,7 +91,6 @@ Outcome CheckRecording(const Recording& recording) {
         outcome.differences = "the replayed game did not end";
     }
 
-    const RecordingFigures& want = recording.figures;
     const RecordingFigures& got = outcome.figures;
     std::string& d = outcome.differences;
     if (ended && got.cutShort != want.cutShort)

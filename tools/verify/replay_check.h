@@ -16,7 +16,7 @@ struct Outcome {
 
 // Plays the recording with the game's data from the data folder. Leaves the program's globals as
 // it found them.
-Outcome CheckRecording(const Recording& recording);
+Outcome CheckRecording(Recording recording);
 
 // The figures in one line: "level 2, score 1234, lives 3, claimed 123456 pixels, ...".
 std::string Describe(const RecordingFigures& figures);

@@ -3,12 +3,14 @@
 // recording, 1 when not (saying what differs), 2 when the file cannot be read. `trazo --verify`
 // runs it; it takes the data folder trazo chose.
 //
-//   trazo-verify [--data FOLDER] FILE
+//   trazo-verify [--data FOLDER] [--] FILE
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "app/command_line.h"
 #include "archive/data_files.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -16,25 +18,38 @@
 #include "screens/recorded_game.h"
 #include "verify/replay_check.h"
 
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: trazo-verify [--data FOLDER] [--] FILE\n");
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string file;
-    bool dataGiven = false;
+    bool dataGiven = false, named = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+        if (!named && std::strcmp(argv[i], "--") == 0) {
+            named = true;
+        } else if (!named && std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
             DataFolder = argv[++i];
             dataGiven = true;
-        } else if (file.empty() && argv[i][0] != '-') {
+        } else if (file.empty() && (named || argv[i][0] != '-')) {
             file = argv[i];
         } else {
-            std::fprintf(stderr, "usage: trazo-verify [--data FOLDER] FILE\n");
-            return 2;
+            return Usage();
         }
     }
-    if (file.empty()) {
-        std::fprintf(stderr, "usage: trazo-verify [--data FOLDER] FILE\n");
+    if (file.empty()) return Usage();
+    if (!dataGiven) ChooseDataFolder(ProgramFolder());
+    // Without the game's data the game is not the one recorded: said as such, not as a difference.
+    if (dataGiven ? !HoldsGameData(DataFolder) : DataFolderMissing) {
+        std::fprintf(stderr, "trazo: cannot verify %s: no data in %s\n", file.c_str(),
+                     dataGiven ? DataFolder.c_str() : "the folders looked in");
         return 2;
     }
-    if (!dataGiven) ChooseDataFolder(ProgramFolder());
     Recording recording;
     std::string fault;
     if (!ReadRecordingFile(file, &recording, &fault)) {
@@ -43,15 +58,15 @@ int main(int argc, char** argv) {
     }
     Headless::Reset();
     HeadlessAudio::Reset();
+    const RecordingFigures recorded = recording.figures;
     const auto begin = std::chrono::steady_clock::now();
-    const verify::Outcome outcome = verify::CheckRecording(recording);
+    const verify::Outcome outcome = verify::CheckRecording(std::move(recording));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("replayed: %s\n", verify::Describe(outcome.figures).c_str());
-    std::printf("game time %.1f s, replayed in %.2f s\n", recording.figures.frames * 0.025,
-                seconds);
+    std::printf("game time %.1f s, replayed in %.2f s\n", recorded.frames * 0.025, seconds);
     if (!outcome.same) {
-        std::printf("recorded: %s\n", verify::Describe(recording.figures).c_str());
+        std::printf("recorded: %s\n", verify::Describe(recorded).c_str());
         std::fprintf(stderr, "trazo: %s differs from its recording: %s\n", file.c_str(),
                      outcome.differences.c_str());
         return 1;

@@ -1,11 +1,13 @@
 // The headless back end: a simulated window, display, clock and keyboard that the tests drive.
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <utility>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/resting.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -29,7 +31,8 @@ struct State {
     std::array<bool, 256> keys{};
     std::multimap<DWORD, std::function<void()>> script;
     bool starved = false;
-    int idleTurns = 0;
+    int rests = 0;
+    DWORD rested = 0;
     int pollRests = 0;
     bool padBIsEscape = true;
     std::vector<Headless::Box> boxes;
@@ -84,6 +87,7 @@ void SetClockStep(DWORD ms) { S.clockStep = ms; }
 
 void SetKeyDown(int virtualKey, bool down) {
     S.keys[static_cast<size_t>(virtualKey & 0xFF)] = down;
+    Resting::InputArrived();
 }
 void PressKey(int virtualKey) {
     SetKeyDown(virtualKey, true);
@@ -99,7 +103,8 @@ void OnKeyPoll(std::function<void(int)> action) { S.onKeyPoll = std::move(action
 
 void At(DWORD time, std::function<void()> action) { S.script.emplace(time, std::move(action)); }
 bool Starved() { return S.starved; }
-int IdleTurns() { return S.idleTurns; }
+int Rests() { return S.rests; }
+DWORD RestedMilliseconds() { return S.rested; }
 int PollRests() { return S.pollRests; }
 bool PadBIsEscape() { return S.padBIsEscape; }
 
@@ -147,7 +152,17 @@ void WaitForEvent() {
     RunDueEvents();
 }
 
-void IdleTurn() { ++S.idleTurns; }
+// The clock moves on to the end of the rest, or to the next scripted event when that comes first.
+void RestUntil(DWORD until) {
+    ++S.rests;
+    DWORD end = until;
+    if (!S.script.empty() && static_cast<int32_t>(S.script.begin()->first - end) < 0)
+        end = S.script.begin()->first;
+    if (static_cast<int32_t>(end - S.clock) <= 0) return;
+    S.rested += end - S.clock;
+    S.clock = end;
+    RunDueEvents();
+}
 
 // Counted only: the virtual clock moves as the tests script it.
 void PollRest() { ++S.pollRests; }

@@ -4,12 +4,19 @@
 //
 // The front buffer is shown lazily, on the program's own thread: whenever the program calls into
 // the platform (to peek a message, poll a key or read the clock) and the front buffer has changed
-// since it was last shown, it is shown again, at most once a display refresh. Screens that draw
-// straight into the front buffer for a second without returning therefore stay visible, and a
-// present never waits for the display's vertical blank, so it never stretches the program's timing.
+// since it was last shown, it is shown again, at most once a display refresh, and always before
+// the loop rests. Screens that draw straight into the front buffer for a second without returning
+// therefore stay visible, and a present never waits for the display's vertical blank, so it never
+// stretches the program's timing. Only the rows that differ from what was shown last are converted
+// again, and a front buffer drawn over with what it already showed is not presented at all.
+//
+// The loop rests as the shared part of the platform asks (platform/resting.h): in SDL's wait for
+// the next event, with a timeout, then to the exact millisecond.
 #include <SDL.h>
 
 #include <array>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +25,12 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/start_options.h"
 #include "platform/cp1252.h"
+#include "platform/resting.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_message_box.h"
@@ -47,7 +56,11 @@ struct State {
     // Keys held since they were pressed as Alt+Enter: the window's until they are let go, Alt or no
     // Alt, so that their auto-repeat never reaches the game as Enter.
     std::array<bool, SDL_NUM_SCANCODES> chordKeys{};
-    Uint64 lastIdle = 0;
+    // The front buffer as the window last showed it, to find the rows drawn anew since.
+    std::vector<uint16_t> shown;
+    bool shownWhole = false;  // the texture holds all of it
+    bool repaint = false;     // the window needs the picture again (exposed, resized)
+    bool pumpNow = true;      // in a page: the browser has had its turn since SDL last looked
     bool sdlStarted = false;
     bool videoUsable = false;
     bool quitAsked = false;  // the window closed, SIGTERM or SIGINT
@@ -55,10 +68,11 @@ struct State {
 
 State S;
 
-// A screen procedure that came back within this time did nothing: the loop may rest a moment,
-// under a millisecond, so that a screen pacing itself at 25 ms is never late by more than that.
-constexpr Uint64 QuickCallMicroseconds = 100;
-constexpr auto IdleRest = std::chrono::microseconds(900);
+#ifndef __EMSCRIPTEN__
+// While SDL cannot wait for an event (it polls a game controller), a rest looks at the events
+// this often: a key pressed is seen within it, and a controller is asked no more often.
+constexpr DWORD PollingSlice = 8;
+#endif
 
 #ifdef __EMSCRIPTEN__
 // In a web page nothing the program draws is seen, and no key reaches it, until it gives the
@@ -88,17 +102,65 @@ void GiveBrowserItsTurn(int milliseconds) {
     RestInBrowser(milliseconds);
     LastBrowserTurn = SDL_GetPerformanceCounter();
 }
+
+// Rests as long as that, or until the player presses or lets go of a key, touches the page, or
+// the page gains or loses the focus, is hidden or shown: such an event ends the rest from a
+// message of its own, after the browser has handed it to every listener (SDL's among them). The
+// page may end a rest itself by Module.trazoWake().
+EM_ASYNC_JS(void, RestInBrowserUntilInput, (int milliseconds), {
+    if (!Module['trazoWake']) {
+        let pending = null;
+        Module['trazoWake'] = function() {
+            const wake = pending;
+            pending = null;
+            if (wake) wake();
+        };
+        Module['trazoRestEnds'] = function(wake) { pending = wake; };
+        ['keydown', 'keyup', 'pointerdown', 'pointerup', 'touchstart', 'touchend', 'focus', 'blur',
+         'visibilitychange', 'fullscreenchange', 'resize', 'gamepadconnected',
+         'gamepaddisconnected']
+            .forEach(function(type) { window.addEventListener(type, Module['trazoWake'], true); });
+    }
+    await new Promise(function(wake) {
+        const channel = new MessageChannel();
+        let timer = 0;
+        channel.port1.onmessage = function() {
+            channel.port1.close();
+            clearTimeout(timer);
+            Module['trazoRestEnds'](null);
+            wake();
+        };
+        const post = function() { channel.port2.postMessage(0); };
+        Module['trazoRestEnds'](post);
+        timer = setTimeout(post, milliseconds);
+    });
+});
+
+void GiveBrowserItsTurnUntilInput(int milliseconds) {
+    RestInBrowserUntilInput(milliseconds);
+    LastBrowserTurn = SDL_GetPerformanceCounter();
+}
+#else
+// Sleeps until the clock (Milliseconds) reads `until`, to the nanosecond the millisecond begins.
+void SleepUntilMillisecond(DWORD until) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t milliseconds =
+        static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+    const int32_t left = static_cast<int32_t>(until - static_cast<DWORD>(milliseconds));
+    if (left <= 0) return;
+    const uint64_t target = milliseconds + static_cast<uint64_t>(left);
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(target / 1000);
+    at.tv_nsec = static_cast<long>(target % 1000) * 1000000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
 #endif
 
-// A rest of well under a millisecond natively; in a page, the browser's turn.
-void RestBriefly(std::chrono::microseconds rest) {
-#ifdef __EMSCRIPTEN__
-    (void)rest;
-    GiveBrowserItsTurn(1);
-#else
-    std::this_thread::sleep_for(rest);
-#endif
-}
+// How often, and how far apart, an X display that SDL could not open is tried again.
+constexpr int DisplayRetries = 5;
+constexpr auto DisplayRetryPause = std::chrono::milliseconds(200);
 
 bool IsInvisibleDriver(const char* driver) {
     return driver != nullptr &&
@@ -135,10 +197,34 @@ void EnsureSdl() {
     // With no display to reach, SDL falls back to drivers that show nothing: the game would run
     // unseen for ever. Only someone who asks for such a driver by name (the tests) gets it.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool chosenBySdl = asked == nullptr || *asked == '\0';
+    const char* display = std::getenv("DISPLAY");
+    // SDL takes "offscreen" whenever it cannot open the X display at that moment, also a live
+    // one: while the server resets after its last client left, or while all its client slots are
+    // taken. A moment later it may open: the X display is tried again a few times.
+    for (int retry = 0; retry < DisplayRetries && chosenBySdl && display != nullptr &&
+                        *display != '\0' && IsInvisibleDriver(SDL_GetCurrentVideoDriver());
+         ++retry) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::this_thread::sleep_for(DisplayRetryPause);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!opened && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            ReportSdlError("no video");
+            return;
+        }
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (IsInvisibleDriver(driver) && (asked == nullptr || *asked == '\0')) {
-        std::fprintf(stderr, "trazo: no display to show the game on (SDL offers only \"%s\")\n",
-                     driver);
+    if (IsInvisibleDriver(driver) && chosenBySdl) {
+        if (display != nullptr && *display != '\0')
+            std::fprintf(stderr,
+                         "trazo: no display to show the game on (the X display %s cannot be "
+                         "opened, SDL offers only \"%s\")\n",
+                         display, driver);
+        else
+            std::fprintf(stderr, "trazo: no display to show the game on (SDL offers only \"%s\")\n",
+                         driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
@@ -146,21 +232,121 @@ void EnsureSdl() {
     StartGamepads();
 }
 
+#ifdef __EMSCRIPTEN__
 Uint64 MicrosecondsSince(Uint64 then) {
     return (SDL_GetPerformanceCounter() - then) * 1000000 / SDL_GetPerformanceFrequency();
+}
+#endif
+
+#ifdef __EMSCRIPTEN__
+// The page's canvas is drawn by the program itself, a rectangle at a time: each pixel of the
+// front buffer (RGB 565) through a table to the canvas's RGBA, its bits repeated into the low
+// ones as SDL does, and only the rectangle handed to the canvas.
+EM_JS(void, PresentInBrowser, (const uint16_t* pixels, int pitch, int x, int y, int w, int h), {
+    const canvas = Module['canvas'];
+    let show = Module['trazoCanvas'];
+    if (!show || show.canvas !== canvas || show.image.width !== canvas.width ||
+        show.image.height !== canvas.height) {
+        const context = canvas.getContext('2d');
+        const image = context.createImageData(canvas.width, canvas.height);
+        const table = new Uint32Array(65536);
+        const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+        for (let v = 0; v < 65536; v++) {
+            const r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+            const red = (r << 3) | (r >> 2), green = (g << 2) | (g >> 4), blue = (b << 3) | (b >> 2);
+            table[v] = little ? (0xff000000 | (blue << 16) | (green << 8) | red) >>> 0
+                              : ((red << 24) | (green << 16) | (blue << 8) | 0xff) >>> 0;
+        }
+        show = Module['trazoCanvas'] = {canvas: canvas, context: context, image: image,
+                                        pixels: new Uint32Array(image.data.buffer), table: table};
+    }
+    if (x + w > show.image.width || y + h > show.image.height) return;
+    const stride = pitch >> 1;
+    const width = show.image.width;
+    for (let row = 0; row < h; row++) {
+        let from = (pixels >> 1) + row * stride;
+        let to = (y + row) * width + x;
+        for (let column = 0; column < w; column++)
+            show.pixels[to++] = show.table[HEAPU16[from++]];
+    }
+    show.context.putImageData(show.image, 0, 0, x, y, w, h);
+});
+#endif
+
+// Hands each band of neighbouring rows of the front buffer that differ from what was shown,
+// as wide as its changes, to `show` (x, y, width, height), and takes it as shown; the whole
+// buffer when nothing was shown yet. False when nothing differs.
+template <typename Show>
+bool ShowChangedRows(Show show) {
+    const int width = S.front->Width();
+    const int height = S.front->Height();
+    const int stride = S.front->Pitch() / 2;
+    const auto* pixels = static_cast<const uint16_t*>(S.front->Pixels());
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!S.shownWhole || S.shown.size() != size) {
+        S.shown.resize(size);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&S.shown[static_cast<size_t>(y) * width], pixels + y * stride,
+                        static_cast<size_t>(width) * 2);
+        S.shownWhole = true;
+        show(0, 0, width, height);
+        return true;
+    }
+    bool any = false;
+    int top = -1, left = width, right = 0;
+    const auto flush = [&](int bottom) {
+        if (top < 0) return;
+        show(left, top, right - left, bottom - top);
+        top = -1;
+        left = width;
+        right = 0;
+        any = true;
+    };
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = pixels + y * stride;
+        uint16_t* was = &S.shown[static_cast<size_t>(y) * width];
+        if (std::memcmp(row, was, static_cast<size_t>(width) * 2) == 0) {
+            flush(y);
+            continue;
+        }
+        int first = 0, last = width;
+        while (row[first] == was[first]) ++first;
+        while (row[last - 1] == was[last - 1]) --last;
+        std::memcpy(was + first, row + first, static_cast<size_t>(last - first) * 2);
+        if (top < 0) top = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    flush(height);
+    return any;
 }
 
 void ShowFront() {
     S.frontDirty = false;
     S.lastPresent = SDL_GetPerformanceCounter();
     if (S.renderer == nullptr) return;
+    const auto* pixels = S.front ? static_cast<const uint16_t*>(S.front->Pixels()) : nullptr;
+    const int pitch = S.front ? S.front->Pitch() : 0;
+#ifdef __EMSCRIPTEN__
+    if (S.front == nullptr) return;
+    if (S.repaint) S.shownWhole = false;
+    S.repaint = false;
+    ShowChangedRows([pixels, pitch](int x, int y, int w, int h) {
+        PresentInBrowser(pixels + y * (pitch / 2) + x, pitch, x, y, w, h);
+    });
+#else
+    const bool changed =
+        S.front && S.texture && ShowChangedRows([pixels, pitch](int x, int y, int w, int h) {
+            const SDL_Rect band{x, y, w, h};
+            SDL_UpdateTexture(S.texture, &band, pixels + y * (pitch / 2) + x, pitch);
+        });
+    if (!changed && !S.repaint) return;
+    S.repaint = false;
     SDL_SetRenderDrawColor(S.renderer, 0, 0, 0, 255);
     SDL_RenderClear(S.renderer);
-    if (S.front && S.texture) {
-        SDL_UpdateTexture(S.texture, nullptr, S.front->Pixels(), S.front->Pitch());
-        SDL_RenderCopy(S.renderer, S.texture, nullptr, nullptr);
-    }
+    if (S.texture) SDL_RenderCopy(S.renderer, S.texture, nullptr, nullptr);
     SDL_RenderPresent(S.renderer);
+#endif
 }
 
 void ShowFrontIfDue() {
@@ -184,7 +370,11 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(true); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(false); break;
-    case SDL_WINDOWEVENT_EXPOSED: S.frontDirty = true; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        S.frontDirty = true;
+        S.repaint = true;
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         S.quitAsked = true;
         PostToQueue(MSG{MainWindow(), WM_DESTROY, 0, 0});
@@ -242,6 +432,7 @@ void ToggleWindowed() {
         SDL_SetWindowFullscreen(S.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     S.frontDirty = true;
+    S.repaint = true;
 }
 
 bool IsAltEnter(const SDL_KeyboardEvent& event) {
@@ -250,7 +441,10 @@ bool IsAltEnter(const SDL_KeyboardEvent& event) {
 }
 
 void HandleEvent(const SDL_Event& event) {
-    if (HandleGamepadEvent(event)) return;
+    if (HandleGamepadEvent(event)) {
+        Resting::InputArrived();
+        return;
+    }
     switch (event.type) {
     case SDL_KEYDOWN: {
         const auto scancode = static_cast<size_t>(event.key.keysym.scancode);
@@ -277,6 +471,7 @@ void HandleEvent(const SDL_Event& event) {
         if (scancode < S.chordKeys.size()) S.chordKeys[scancode] = false;
         const int key = VirtualKeyOf(event.key.keysym);
         if (key != 0) S.keys[static_cast<size_t>(key)] = false;
+        Resting::InputArrived();
         break;
     }
     case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
@@ -313,11 +508,16 @@ void FrontBufferCreated(IDirectDrawSurface* front) {
                                   front->Width(), front->Height());
     SDL_RenderSetLogicalSize(S.renderer, front->Width(), front->Height());
     S.frontDirty = true;
+    S.shownWhole = false;
+    S.repaint = true;
 }
 
 void FrontBufferChanged() { S.frontDirty = true; }
 
-void ShowDesktop() { ShowFront(); }
+void ShowDesktop() {
+    S.repaint = true;
+    ShowFront();
+}
 
 void CreateMainWindow(const std::string& title) {
     EnsureSdl();
@@ -373,26 +573,59 @@ void DesktopSize(int* width, int* height) {
 
 void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
+// In a page the browser hands over its events only while it has its turn (SDL's listeners put
+// them straight into SDL's queue), so SDL gathers nothing new between two turns but the game
+// controllers' state: it is asked for that once after each turn, not at every key poll. What is
+// in SDL's queue is taken at every call.
 void PumpEvents() {
     EnsureSdl();
+#ifdef __EMSCRIPTEN__
+    if (S.pumpNow) {
+        S.pumpNow = false;
+        SDL_PumpEvents();
+    }
+#else
+    SDL_PumpEvents();
+#endif
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+        HandleEvent(event);
     ShowFrontIfDue();
 #ifdef __EMSCRIPTEN__
-    if (MicrosecondsSince(LastBrowserTurn) >= LongestWithoutBrowserMicroseconds)
+    if (MicrosecondsSince(LastBrowserTurn) >= LongestWithoutBrowserMicroseconds) {
         GiveBrowserItsTurn(0);
+        S.pumpNow = true;
+    }
 #endif
 }
 
-void WaitForEvent() {
-    if (S.frontDirty) ShowFront();
-    SDL_WaitEventTimeout(nullptr, 100);
-}
+void WaitForEvent() { RestUntil(Milliseconds() + Resting::LongestRest); }
 
-void IdleTurn() {
-    if (S.lastIdle != 0 && MicrosecondsSince(S.lastIdle) < QuickCallMicroseconds)
-        RestBriefly(IdleRest);
-    S.lastIdle = SDL_GetPerformanceCounter();
+void RestUntil(DWORD until) {
+    if (S.frontDirty) ShowFront();
+    S.pumpNow = true;
+#ifdef __EMSCRIPTEN__
+    const int32_t left = static_cast<int32_t>(until - Milliseconds());
+    GiveBrowserItsTurnUntilInput(left > 0 ? left : 0);
+#else
+    for (;;) {
+        const int32_t left = static_cast<int32_t>(until - Milliseconds());
+        if (left <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        if (left >= 2) {
+            // SDL waits for the display's events; with a controller to poll it would poll every
+            // millisecond, so the rest polls it itself, more seldom.
+            if (SDL_NumJoysticks() == 0) {
+                SDL_WaitEventTimeout(nullptr, left - 1);
+            } else {
+                SDL_Delay(static_cast<Uint32>(std::min<int32_t>(left - 1, PollingSlice)));
+                SDL_PumpEvents();
+            }
+            continue;
+        }
+        SleepUntilMillisecond(until);
+        return;
+    }
+#endif
 }
 
 bool KeyIsDown(int virtualKey) {
@@ -403,18 +636,11 @@ bool KeyIsDown(int virtualKey) {
 void PollRest() {
 #ifdef __EMSCRIPTEN__
     GiveBrowserItsTurn(1);
+    S.pumpNow = true;
 #else
     // Until the clock's next whole millisecond: a wait for the time sees the same times, a wait
     // for a key sees its release at most a millisecond later, and neither spins the processor.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    timespec until = now;
-    until.tv_nsec = (now.tv_nsec / 1000000 + 1) * 1000000;
-    if (until.tv_nsec >= 1000000000) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000;
-    }
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    SleepUntilMillisecond(Milliseconds() + 1);
 #endif
 }
 
@@ -436,23 +662,22 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
     const std::string title = Cp1252ToUtf8(caption);
     const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
     int pressed = withCancel ? IDCANCEL : IDOK;
-    // Under X the box has a process of its own, so that the game hears a quit request meanwhile;
-    // on Windows a quit request ends the box in this process.
-    BoxOutcome outcome = BoxOutcome::NotShown;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr &&
-        (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0)) {
-        const auto takeInEvents = [] {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) HandleEvent(event);
-            ShowFrontIfDue();
-            return S.quitAsked;
-        };
-        outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
-    }
+    // The box has a process of its own, so that the game hears a quit request meanwhile and ends
+    // it; the game never waits for a box it cannot end. Only a web page shows it here.
+    const auto takeInEvents = [] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+        ShowFrontIfDue();
+        return S.quitAsked;
+    };
+    BoxOutcome outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
+#ifdef __EMSCRIPTEN__
     if (outcome == BoxOutcome::NotShown)
         outcome = ShowBoxHere(message, title, type, S.window, &pressed) ? BoxOutcome::Answered
                                                                         : BoxOutcome::Failed;
+#else
+    if (outcome == BoxOutcome::NotShown) outcome = BoxOutcome::Failed;
+#endif
     if (outcome == BoxOutcome::Failed) {
         // No box can be shown (no display): the text still reaches whoever started the game.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());

@@ -4,13 +4,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/auxv.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -26,24 +29,13 @@ extern char** environ;
 
 namespace {
 
-// Set in the environment of the program started again as a box: "TYPE OWNER", the box's type
-// and the X window it belongs to (0 for none). Caption and text follow on its standard input.
-constexpr char BoxVariable[] = "TRAZO_MESSAGE_BOX";
+// The program started again as a box is told so by its command line, which nothing of a user's
+// environment sets: trazo BoxArgument "TYPE OWNER GAME", the box's type, the X window it belongs
+// to (0 for none) and the game's process, which must be its parent. Caption and text follow on its
+// standard input.
+constexpr char BoxArgument[] = "--message-box-for-the-game";
 constexpr int BoxPollMilliseconds = 10;
 constexpr int ExecFailed = 127;
-
-// Xlib draws UTF-8 text only under a UTF-8 character type; the program itself keeps the C locale.
-class Utf8CharacterType {
-public:
-    Utf8CharacterType() {
-        if (const char* current = std::setlocale(LC_CTYPE, nullptr)) saved_ = current;
-        if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
-    ~Utf8CharacterType() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
-private:
-    std::string saved_ = "C";
-};
 
 bool WriteAll(int descriptor, const std::string& bytes) {
     size_t done = 0;
@@ -77,15 +69,43 @@ void DieWithTheBoxProcess() {
     if (::getppid() != BoxProcess) ::_exit(1);
 }
 
+// SDL's X box draws its text in the character type of the locale the environment names: one
+// that is not UTF-8 (LC_CTYPE=C beside a German LANG) would cut the text at its first "ü". The
+// box's process then names a UTF-8 one of the same language where the system has it.
+void NameAUtf8CharacterType() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) return;
+    std::string language;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            language = value;
+            break;
+        }
+    }
+    language = language.substr(0, language.find_first_of(".@"));
+    for (const std::string& name : {language + ".UTF-8", std::string("C.UTF-8")}) {
+        if (name == ".UTF-8" || std::setlocale(LC_ALL, name.c_str()) == nullptr) continue;
+        ::setenv("LC_ALL", name.c_str(), 1);
+        return;
+    }
+}
+
 [[noreturn]] void RunAsBox(const char* request) {
     unsigned type = 0;
     unsigned long owner = 0;
-    if (std::sscanf(request, "%u %lu", &type, &owner) < 1) ::_exit(2);
+    long game = 0;
+    if (std::sscanf(request, "%u %lu %ld", &type, &owner, &game) != 3 || game != ::getppid())
+        ::_exit(2);
+    // Named as the program in ps and top, not after the file it was started from.
+    ::prctl(PR_SET_NAME, "trazo");
     const std::string input = ReadAll(0);
     const size_t cut = input.find('\0');
     if (cut == std::string::npos) ::_exit(2);
     BoxProcess = ::getpid();
     ::pthread_atfork(nullptr, nullptr, DieWithTheBoxProcess);
+    NameAUtf8CharacterType();
     // Ctrl+C in the terminal ends the box's process at once, as it ends the game.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game's window as the box's owner: the box is centred over it and kept above it.
@@ -98,11 +118,31 @@ void DieWithTheBoxProcess() {
     ::_exit(WriteAll(1, std::to_string(pressed) + "\n") ? 0 : 2);
 }
 
-// Before anything else of the program runs: started as a box, it shows the box and ends.
-[[maybe_unused]] const bool StartedAsBox = [] {
-    if (const char* request = std::getenv(BoxVariable)) RunAsBox(request);
-    return false;
-}();
+// The program's own file, held open from the start: the box's process is started from it even
+// where there is no /proc to find it by (and after the file on disk was replaced). -1: none.
+int ProgramFile = -1;
+
+int OpenProgramFile() {
+    int file = ::open("/proc/self/exe", O_PATH | O_CLOEXEC);
+    // Without /proc: the path the program was started by, from the folder it was started in.
+    const char* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (file < 0 && started != nullptr) file = ::open(started, O_PATH | O_CLOEXEC);
+    // Above the standard three, which the box's process gets as its pipes.
+    if (file >= 0 && file < 3) {
+        const int moved = ::fcntl(file, F_DUPFD_CLOEXEC, 3);
+        ::close(file);
+        file = moved;
+    }
+    return file;
+}
+
+// Before anything else of the program runs: started as a box, it shows the box and ends. glibc
+// hands the command line to the functions that run at start.
+[[gnu::constructor]] void StartAsBoxWhenAsked(int argc, char** argv, char**) {
+    if (argc == 3 && argv != nullptr && std::strcmp(argv[1], BoxArgument) == 0)
+        RunAsBox(argv[2]);
+    ProgramFile = OpenProgramFile();
+}
 
 // --- The game's side ---
 
@@ -134,32 +174,72 @@ Window XWindowOf(SDL_Window* window, Display** display) {
     return info.info.x11.window;
 }
 
-// The box when it is shown as a window of the desktop's own (no window manager framed it) that
-// belongs to ours. Nobody gives such a window the keyboard: while ours has it, or nobody has, the
-// box gets it. 0 while there is no such box (yet).
-Window FocusTheBox(Display* display, Window owner) {
+// The top-level windows there are now, sorted.
+std::vector<Window> TopLevelWindows(Display* display) {
     const QuietXErrors quiet(display);
-    const Window root = DefaultRootWindow(display);
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count))
+        windows.assign(children, children + count);
+    if (children != nullptr) XFree(children);
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+// The window's title is the caption: _NET_WM_NAME, always UTF-8, or else WM_NAME.
+bool NamedAs(Display* display, Window window, const std::string& caption) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, window, netName, 0, 4096, False, utf8, &type, &format, &count,
+                           &after, &value) == Success &&
+        value != nullptr) {
+        const bool same = type == utf8 && format == 8 &&
+                          std::string(reinterpret_cast<const char*>(value), count) == caption;
+        XFree(value);
+        if (type == utf8) return same;
+    }
+    XTextProperty name{};
+    if (!XGetWMName(display, window, &name) || name.value == nullptr) return false;
+    const bool same = std::string(reinterpret_cast<const char*>(name.value), name.nitems) == caption;
+    XFree(name.value);
+    return same;
+}
+
+// The box when it is shown as a window of the desktop's own (no window manager framed it): one
+// that belongs to ours, or with no window of ours a new one named as the box. Nobody gives such a
+// window the keyboard: while ours has it, or nobody has, the box gets it. 0 while there is no such
+// box (yet).
+Window FocusTheBox(Display* display, Window owner, const std::vector<Window>& before,
+                   const std::string& caption) {
+    const std::vector<Window> windows = TopLevelWindows(display);
+    const QuietXErrors quiet(display);
     Window box = 0;
-    for (unsigned i = count; i-- > 0 && box == 0;) {
+    for (size_t i = windows.size(); i-- > 0 && box == 0;) {
+        const Window candidate = windows[i];
         Window transientFor = 0;
         XWindowAttributes attributes;
-        if (XGetTransientForHint(display, children[i], &transientFor) && transientFor == owner &&
-            XGetWindowAttributes(display, children[i], &attributes) &&
+        const bool ours =
+            owner != 0 ? XGetTransientForHint(display, candidate, &transientFor) &&
+                             transientFor == owner
+                       : !std::binary_search(before.begin(), before.end(), candidate) &&
+                             NamedAs(display, candidate, caption);
+        if (ours && XGetWindowAttributes(display, candidate, &attributes) &&
             attributes.map_state == IsViewable)
-            box = children[i];
+            box = candidate;
     }
-    if (children != nullptr) XFree(children);
     if (box == 0) return 0;
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    if (focus == owner || focus == None || focus == PointerRoot || focus == root)
-        XSetInputFocus(display, box, RevertToParent, CurrentTime);
+    const Window root = DefaultRootWindow(display);
+    if ((owner != 0 && focus == owner) || focus == None || focus == PointerRoot || focus == root)
+        XSetInputFocus(display, box, RevertToPointerRoot, CurrentTime);
     return box;
 }
 
@@ -193,7 +273,6 @@ bool ShowBoxHere(const std::string& text, const std::string& caption, UINT type,
     const SDL_MessageBoxData data{
         flags, owner, caption.c_str(), text.c_str(), withCancel ? 2 : 1, buttons, nullptr};
     *pressed = withCancel ? IDCANCEL : IDOK;
-    const Utf8CharacterType utf8;
     if (SDL_ShowMessageBox(&data, pressed) != 0) return false;
     if (*pressed < 0) *pressed = withCancel ? IDCANCEL : IDOK;  // closed without a button
     return true;
@@ -204,61 +283,71 @@ BoxOutcome ShowBoxAside(const std::string& text, const std::string& caption, UIN
                         int* pressed) {
     Display* display = nullptr;
     const Window ownerWindow = XWindowOf(owner, &display);
-    int request[2], answer[2];
-    if (::pipe2(request, O_CLOEXEC) != 0) return BoxOutcome::NotShown;
-    if (::pipe2(answer, O_CLOEXEC) != 0) {
-        ::close(request[0]);
-        ::close(request[1]);
+    // With no window of ours (the box that says there is no data) a connection of our own finds
+    // the box; none where there is no X display.
+    Display* ownDisplay = nullptr;
+    if (display == nullptr && std::getenv("DISPLAY") != nullptr) {
+        ownDisplay = XOpenDisplay(nullptr);
+        display = ownDisplay;
+    }
+    const std::vector<Window> before =
+        display != nullptr ? TopLevelWindows(display) : std::vector<Window>{};
+    int requestPipe[2], answerPipe[2];
+    if (::pipe2(requestPipe, O_CLOEXEC) != 0) return BoxOutcome::NotShown;
+    if (::pipe2(answerPipe, O_CLOEXEC) != 0) {
+        ::close(requestPipe[0]);
+        ::close(requestPipe[1]);
         return BoxOutcome::NotShown;
     }
     // Everything the new process needs is made before the fork: after it, in a program with
     // threads, only the simplest system calls are safe.
-    const std::string variable = std::string(BoxVariable) + "=" + std::to_string(type) + " " +
-                                 std::to_string(static_cast<unsigned long>(ownerWindow));
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, BoxVariable, sizeof BoxVariable - 1) != 0)
-            environment.push_back(*entry);
-    environment.push_back(const_cast<char*>(variable.c_str()));
-    environment.push_back(nullptr);
-    char name[] = "trazo";
-    char* arguments[] = {name, nullptr};
     const pid_t game = ::getpid();
+    std::string request = std::to_string(type) + " " +
+                          std::to_string(static_cast<unsigned long>(ownerWindow)) + " " +
+                          std::to_string(game);
+    char name[] = "trazo";
+    std::string marker = BoxArgument;
+    char* arguments[] = {name, marker.data(), request.data(), nullptr};
+    char empty[] = "";
+    char procExe[] = "/proc/self/exe";
 
     const pid_t box = ::fork();
     if (box == 0) {
         // The box goes with the game, however the game ends (SIGKILL included).
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != game) ::_exit(ExecFailed);
-        ::dup2(request[0], 0);
-        ::dup2(answer[1], 1);
+        ::dup2(requestPipe[0], 0);
+        ::dup2(answerPipe[1], 1);
         // Nothing else of the game's goes along: its X connection least of all, which would keep
-        // the game's window on the screen after the game itself is gone.
-        ::close_range(3, ~0U, 0);
-        ::execve("/proc/self/exe", arguments, environment.data());
+        // the game's window on the screen after the game itself is gone. The program's own file
+        // stays open until it is started (it closes on exec).
+        if (ProgramFile > 3) ::close_range(3, static_cast<unsigned>(ProgramFile) - 1, 0);
+        ::close_range(ProgramFile >= 3 ? static_cast<unsigned>(ProgramFile) + 1 : 3, ~0U, 0);
+        if (ProgramFile >= 0) ::execveat(ProgramFile, empty, arguments, environ, AT_EMPTY_PATH);
+        ::execve(procExe, arguments, environ);
         ::_exit(ExecFailed);
     }
-    ::close(request[0]);
-    ::close(answer[1]);
+    ::close(requestPipe[0]);
+    ::close(answerPipe[1]);
     if (box < 0) {
-        ::close(request[1]);
-        ::close(answer[0]);
+        ::close(requestPipe[1]);
+        ::close(answerPipe[0]);
         return BoxOutcome::NotShown;
     }
     std::string message = caption;
     message += '\0';
     message += text;
-    WriteToBox(request[1], message);
-    ::close(request[1]);
+    WriteToBox(requestPipe[1], message);
+    ::close(requestPipe[1]);
 
     bool ended = false;
     Window shownBox = 0;
     std::string reply;
     for (;;) {
-        pollfd ready{answer[0], POLLIN, 0};
+        pollfd ready{answerPipe[0], POLLIN, 0};
         if (::poll(&ready, 1, BoxPollMilliseconds) > 0) {
             char buffer[64];
-            const ssize_t got = ::read(answer[0], buffer, sizeof buffer);
+            const ssize_t got = ::read(answerPipe[0], buffer, sizeof buffer);
             if (got > 0) {
                 reply.append(buffer, static_cast<size_t>(got));
                 continue;
@@ -270,21 +359,22 @@ BoxOutcome ShowBoxAside(const std::string& text, const std::string& caption, UIN
             ended = true;
             break;
         }
-        if (display != nullptr && ownerWindow != 0 && shownBox == 0)
-            shownBox = FocusTheBox(display, ownerWindow);
+        if (display != nullptr && shownBox == 0)
+            shownBox = FocusTheBox(display, ownerWindow, before, caption);
     }
-    ::close(answer[0]);
+    ::close(answerPipe[0]);
     int status = 0;
     while (::waitpid(box, &status, 0) < 0 && errno == EINTR) {
     }
     // A quit that ended the box's process from outside (Ctrl+C reaches both) ends the box too.
     if (!ended && takeInEvents()) ended = true;
 
-    if (shownBox != 0) {
+    if (shownBox != 0 && ownerWindow != 0) {
         // The keyboard goes back to the game's window, where nobody else would put it.
         const QuietXErrors quiet(display);
         XSetInputFocus(display, ownerWindow, RevertToParent, CurrentTime);
     }
+    if (ownDisplay != nullptr) XCloseDisplay(ownDisplay);
     // The box's process showed the pointer over our window too: ours is shown again as it was.
     SDL_SetCursor(nullptr);
 

@@ -1,6 +1,7 @@
-// Message boxes of the SDL back end. Under X the box is shown by a process of its own (the program
-// started again), while the program's thread keeps taking in its events: a quit request (SIGTERM,
-// Ctrl+C, the window closed) ends the box and the program at once, and the box's process never
+// Message boxes of the SDL back end. The box is shown by a process of its own (the program started
+// again from its own file, held open since the start, so that no /proc is needed), while the
+// program's thread keeps taking in its events: a quit request (SIGTERM, Ctrl+C, the window closed)
+// ends the box and the program at once, and the box's process, and whatever it starts, never
 // outlives the program. Without a window manager the box gets the keyboard while it is open and
 // the game's window gets it back afterwards.
 #pragma once
@@ -12,7 +13,8 @@
 
 #include "platform/win_types.h"
 
-// The box in this process, as SDL shows it; false when none can be shown. Texts are UTF-8.
+// The box in this process, as SDL shows it; false when none can be shown. Texts are UTF-8. Only
+// the box's own process (and a web page) shows one so: it waits until the box is answered.
 bool ShowBoxHere(const std::string& text, const std::string& caption, UINT type, SDL_Window* owner,
                  int* pressed);
 
@@ -23,7 +25,7 @@ enum class BoxOutcome {
     Failed,    // its process could show no box
 };
 
-// The box in a process of its own, over the owner's X window. takeInEvents runs every few
+// The box in a process of its own, over the owner's X window where there is one. takeInEvents runs every few
 // milliseconds while the box is open and returns true once the program has been asked to quit:
 // the box is then ended.
 BoxOutcome ShowBoxAside(const std::string& text, const std::string& caption, UINT type,
