@@ -2,7 +2,11 @@
 // through its wide-character API (win32_system.h), so a folder named with any character works.
 // The file system matches names without regard to case itself; "\" and "/" both separate folders.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,7 @@ DumpPlace Dumps;
 
 std::string JoinedPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
-    if (IsSeparator(folder.back())) return folder + name;
+    if (IsSeparator(folder.back()) || folder.back() == ':') return folder + name;
     return folder + "\\" + name;
 }
 
@@ -81,12 +85,113 @@ FILE* OpenGameFile(const char* name, const char* mode, const std::string& folder
                                                 : win32::OpenFor::Reading);
 }
 
-FILE* CreateDumpFile(const char* name) {
-    if (name == nullptr || *name == '\0') return nullptr;
-    for (const char* c = name; *c != '\0'; ++c)
-        if (IsSeparator(*c) || *c == ':') return nullptr;  // exactly a name, never a path
-    DecideDumpPlace();
-    return win32::OpenRegularFile(JoinedPath(Dumps.folder, name), win32::OpenFor::WritingNoLink);
+namespace {
+
+// The folder part of a path ("" for a bare name, which lies in the current folder).
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/:");
+    if (cut == std::string::npos) return {};
+    if (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':'))
+        return path.substr(0, cut + 1);  // "C:", "\\" or "C:\\" as they are
+    return path.substr(0, cut);
+}
+
+bool IsBareName(const std::string& path) {
+    return !path.empty() && path.find_first_of("\\/:") == std::string::npos;
+}
+
+// A name nobody guesses beforehand; the exclusive create makes it safe in any case.
+std::string TemporaryName(const std::string& folder) {
+    static std::random_device source;
+    static uint64_t count = 0;
+    const uint64_t mix = (static_cast<uint64_t>(source()) << 20) ^ static_cast<uint64_t>(source()) ^
+                         (++count * 0x9E3779B97F4A7C15ull);
+    char text[32];
+    std::snprintf(text, sizeof text, ".trazo-%012llx.part",
+                  static_cast<unsigned long long>(mix & 0xFFFFFFFFFFFFull));
+    return JoinedPath(folder, text);
+}
+
+// Fills the new file and writes it through to the disk; closes it either way. 0 or the first
+// error.
+int FillAndClose(FILE* file, const std::function<bool(FILE*)>& write) {
+    errno = 0;
+    int error = write(file) ? 0 : (errno != 0 ? errno : EIO);
+    if (std::ferror(file) != 0 && error == 0) error = EIO;
+    const int flushed = win32::FlushToDisk(file);
+    if (flushed != 0 && error == 0) error = flushed;
+    if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    return error;
+}
+
+}  // namespace
+
+int WriteNewFile(const std::function<std::string(int)>& name,
+                 const std::function<bool(FILE*)>& write, std::string* written) {
+    if (written != nullptr) written->clear();
+    const std::string first = name(0);
+    if (first.empty()) return EINVAL;
+    // A bare name (a screen dump's) goes where the current folder's new files go: there, or to
+    // Pictures when the current folder takes none.
+    std::string place;
+    if (IsBareName(first)) {
+        DecideDumpPlace();
+        place = Dumps.folder;
+    }
+    const auto target = [&](int i) {
+        const std::string given = i == 0 ? first : name(i);
+        return given.empty() || place.empty() ? given : JoinedPath(place, given);
+    };
+    const std::string folder = place.empty() ? FolderOf(first) : place;
+    std::string temporary;
+    FILE* file = nullptr;
+    for (int attempt = 0; attempt < 64 && file == nullptr; ++attempt) {
+        temporary = TemporaryName(folder);
+        const int error = win32::CreateNewFile(temporary, &file);
+        if (error != 0 && error != EEXIST) return error;
+    }
+    if (file == nullptr) return EEXIST;
+    int error = FillAndClose(file, write);
+    bool moved = false;
+    for (int i = 0; error == 0; ++i) {
+        const std::string path = target(i);
+        if (path.empty()) {
+            error = EEXIST;
+            break;
+        }
+        const int given = win32::MoveWithoutReplacing(temporary, path);
+        if (given == 0) {
+            moved = true;
+            if (written != nullptr) *written = path;
+            break;
+        }
+        if (given != EEXIST) error = given;
+    }
+    if (!moved) win32::RemoveFile(temporary);
+    return error;
+}
+
+int CheckNewFilePlace(const std::string& path) {
+    if (path.empty()) return ENOENT;
+    switch (win32::KindOfPath(path)) {
+    case win32::PathKind::Folder: return EISDIR;
+    case win32::PathKind::Other: return EEXIST;  // only a regular file is an earlier game
+    default: break;
+    }
+    const std::string folder = FolderOf(path);
+    if (!folder.empty()) {
+        const win32::PathKind kind = win32::KindOfPath(folder);
+        if (kind == win32::PathKind::Missing) return ENOENT;
+        if (kind == win32::PathKind::RegularFile) return ENOTDIR;
+    }
+    // Tried for real: permissions and read-only media show here.
+    const std::string probe = TemporaryName(folder);
+    FILE* file = nullptr;
+    const int error = win32::CreateNewFile(probe, &file);
+    if (error != 0) return error;
+    std::fclose(file);
+    win32::RemoveFile(probe);
+    return 0;
 }
 
 std::string ProgramFolder() {

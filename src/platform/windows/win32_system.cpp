@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/windows/win32_system.h"
@@ -66,6 +67,86 @@ FILE* OpenRegularFile(const std::string& path, OpenFor purpose) {
     FILE* stream = _fdopen(descriptor, reading ? "rb" : "wb");
     if (stream == nullptr) _close(descriptor);
     return stream;
+}
+
+namespace {
+
+// Windows' error as the C library's errno value, for the messages the game prints.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EACCES;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_DIRECTORY: return ENOTDIR;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE: return EINVAL;
+        default: return EIO;
+    }
+}
+
+}  // namespace
+
+int CreateNewFile(const std::string& path, FILE** stream) {
+    *stream = nullptr;
+    if (path.empty()) return ENOENT;
+    // CREATE_NEW fails on any existing name, a link of the name included: nothing is followed.
+    HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        DeleteFileW(Widen(path).c_str());
+        return EMFILE;
+    }
+    *stream = _fdopen(descriptor, "wb");
+    if (*stream == nullptr) {
+        _close(descriptor);
+        DeleteFileW(Widen(path).c_str());
+        return ENOMEM;
+    }
+    return 0;
+}
+
+int FlushToDisk(FILE* stream) {
+    if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (file == INVALID_HANDLE_VALUE || FlushFileBuffers(file) == 0)
+        return ErrnoOf(GetLastError());
+    return 0;
+}
+
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING an existing name (a link of it too) makes it fail.
+    if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0) return 0;
+    return ErrnoOf(GetLastError());
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != 0; }
+
+PathKind KindOfPath(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::Missing
+                                                                              : PathKind::Unknown;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return PathKind::Other;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::Folder;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::Other;
+    return PathKind::RegularFile;
 }
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {

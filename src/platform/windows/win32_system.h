@@ -24,6 +24,21 @@ enum class OpenFor { Reading, Writing, WritingNoLink };
 // "COM1", ...), a pipe or, for WritingNoLink, a link of the name is not opened. Never waits.
 FILE* OpenRegularFile(const std::string& path, OpenFor purpose);
 
+// A new file of exactly this name, created exclusively (never an existing file, nor through a link
+// of the name), as a C stream for writing; 0, or the error as an errno value (EEXIST, EACCES,
+// ENOENT, ENOSPC, ...).
+int CreateNewFile(const std::string& path, FILE** stream);
+// The file's bytes written through to the disk (the stream flushed first); 0 or an errno value.
+int FlushToDisk(FILE* stream);
+// The file moved to a name that does not exist yet, never replacing one; 0, or EEXIST when the
+// name is taken, or another errno value.
+int MoveWithoutReplacing(const std::string& from, const std::string& to);
+// Removes a file (never a folder); false when it could not.
+bool RemoveFile(const std::string& path);
+// What is at the path, without following a link of its last part.
+enum class PathKind { Missing, RegularFile, Folder, Other, Unknown };
+PathKind KindOfPath(const std::string& path);
+
 struct FolderEntry {
     std::string name;
     bool directory;
