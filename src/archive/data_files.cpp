@@ -78,8 +78,8 @@ bool HoldsGameData(const std::string& folder) {
 std::string Shown(const std::string& folder) {
     std::error_code error;
     const std::filesystem::path path =
-        std::filesystem::weakly_canonical(folder.empty() ? "." : folder, error);
-    return error ? folder : path.string();
+        std::filesystem::weakly_canonical(SystemPath(folder.empty() ? "." : folder), error);
+    return error ? folder : PathText(path);
 }
 
 FILE* Fail() {
@@ -319,8 +319,8 @@ bool FirstVisit(const std::string& base, const std::string& directory,
     if (searched->size() >= MostFoldersSearched) return false;
     std::error_code error;
     const std::filesystem::path real =
-        std::filesystem::canonical(ResolveGamePath(directory.c_str(), base), error);
-    return !error && searched->insert(real.string()).second;
+        std::filesystem::canonical(SystemPath(ResolveGamePath(directory.c_str(), base)), error);
+    return !error && searched->insert(PathText(real)).second;
 }
 
 // The search below directory inside base ("" for the current folder), a folder of the system's

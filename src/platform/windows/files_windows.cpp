@@ -194,6 +194,15 @@ int CheckNewFilePlace(const std::string& path) {
     return 0;
 }
 
+std::filesystem::path SystemPath(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string ProgramFolder() {
     const std::string program = win32::ProgramPath();
     const size_t cut = program.find_last_of("\\/");
