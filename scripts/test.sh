@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the optimised build, the browser build
-# played in headless Chromium, the Debian package checked and its program run (not installed),
-# then built again and compared byte for byte, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
+# played in headless Chromium, the Windows build played under Wine, the Debian package checked and
+# its program run (not installed), then built again and compared byte for byte, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -14,6 +14,13 @@ scripts/build.sh
 echo "== The browser build, played in headless Chromium"
 scripts/web.sh --yes
 tests/web/browser_test.py build-web/site build/tools/pack/trazo-pack
+
+echo "== The Windows build, played under Wine"
+scripts/windows.sh
+version=$(sed -n 's/^project(Trazo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+tests/windows/wine_smoke.sh "build-win/trazo-$version-windows-x64.zip" \
+    "build-win/trazo-$version-setup.exe" build/trazo build/tools/pack/trazo-pack \
+    build/tools/robot/trazo-robot
 
 echo "== Debian package"
 scripts/package.sh > /dev/null

@@ -121,13 +121,15 @@ std::string UsageText() {
 
 std::string DataFolderFault(const std::string& folder) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    const std::filesystem::file_status status = std::filesystem::status(SystemPath(folder), error);
     if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
     if (error) return "cannot be read (" + error.message() + ")";
     if (status.type() != std::filesystem::file_type::directory) return "is not a folder";
     // A folder we may not list or enter would look empty: it is said to be unreadable instead.
+#ifndef _WIN32
     if (::access(folder.c_str(), R_OK | X_OK) != 0)
         return std::string("cannot be read (") + std::strerror(errno) + ")";
+#endif
     // The folder is the system's path, taken as it is ("\" and all); only the game's names are
     // translated below it.
     for (const char* name : DataNames) {

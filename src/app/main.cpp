@@ -1,9 +1,12 @@
 // The trazo program: its options read, the data folder chosen, then the platform runs the game's
 // entry point.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
@@ -12,6 +15,9 @@
 #include "platform/start_options.h"
 #include "platform/win_api.h"
 #include "screens/recorded_game.h"
+#ifdef _WIN32
+#include "platform/windows/program_start.h"
+#endif
 
 namespace {
 
@@ -29,6 +35,13 @@ int RunVerifier(const std::string& file) {
     }
     const std::string folder = ProgramFolder();
     const std::string data = DataFolder.empty() ? "." : DataFolder;
+#ifdef _WIN32
+    // On Windows it lies beside trazo.exe.
+    if (!folder.empty()) {
+        const int code = RunProgramAndWait({folder + "\\trazo-verify.exe", "--data", data, "--", file});
+        if (code >= 0) return code;
+    }
+#else
     for (const char* relative : {"/trazo-verify", "/../lib/games/trazo/trazo-verify"}) {
         const std::string helper = folder + relative;
         if (folder.empty() || ::access(helper.c_str(), X_OK) != 0) continue;
@@ -36,6 +49,7 @@ int RunVerifier(const std::string& file) {
                                    nullptr};
         ::execv(helper.c_str(), const_cast<char* const*>(arguments));
     }
+#endif
     std::fprintf(stderr, "trazo: cannot run trazo-verify, the checker installed with trazo\n");
     return 2;
 }
@@ -43,6 +57,17 @@ int RunVerifier(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Windows hands over the arguments in UTF-16: taken from there as UTF-8, not in the code page.
+    std::vector<std::string> arguments = StartWindowsProgram();
+    std::vector<char*> utf8;
+    for (std::string& argument : arguments) utf8.push_back(argument.data());
+    utf8.push_back(nullptr);
+    if (!arguments.empty()) {
+        argc = static_cast<int>(arguments.size());
+        argv = utf8.data();
+    }
+#endif
     CommandLine options;
     std::string fault;
     if (!ParseCommandLine(argc, argv, &options, &fault)) {
@@ -77,13 +102,18 @@ int main(int argc, char** argv) {
         ReplayGame(recording);
     }
     if (!options.record.empty()) {
+#ifdef _WIN32
+        const std::string record = PlaceForRecordings(options.record);
+#else
+        const std::string& record = options.record;
+#endif
         // Found out now, not after the game was played.
-        const std::string place = RecordingPlaceFault(options.record);
+        const std::string place = RecordingPlaceFault(record);
         if (!place.empty()) {
             std::fprintf(stderr, "trazo: cannot record games: %s\n", place.c_str());
             return 2;
         }
-        RecordGamesTo(options.record);
+        RecordGamesTo(record);
     }
     StartInWindow = options.window;
     const int exitCode = RunWinMain(WinMain);

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +32,12 @@ namespace {
 const char* const ArchiveNames[] = {"ONLY.ONE", "DATA.ONE", "AUDIO.ONE", "VIDEO.ONE"};
 
 // Where an installed game's data lies, seen from the program's own folder.
+#ifdef _WIN32
+// On Windows the archives lie beside trazo.exe, wherever it was started from.
+const char* const InstalledDataFolders[] = {".", "data"};
+#else
 const char* const InstalledDataFolders[] = {"data", "../share/games/trazo"};
+#endif
 
 // The loose files the game reads, besides the level pictures FELD1.JPG to FELD14.JPG.
 const char* const LooseDataNames[] = {
@@ -70,8 +78,8 @@ bool HoldsGameData(const std::string& folder) {
 std::string Shown(const std::string& folder) {
     std::error_code error;
     const std::filesystem::path path =
-        std::filesystem::weakly_canonical(folder.empty() ? "." : folder, error);
-    return error ? folder : path.string();
+        std::filesystem::weakly_canonical(SystemPath(folder.empty() ? "." : folder), error);
+    return error ? folder : PathText(path);
 }
 
 FILE* Fail() {
@@ -131,6 +139,17 @@ constexpr int32_t RecordsPerRead = 64;
 // records); a larger one is read once and its names kept, as hashes, until the file changes.
 constexpr uint64_t DirectoryReadEachTime = uint64_t{1} << 20;
 
+// Reads at a position, as pread: where the system has no pread, the descriptor's own position is
+// moved (the stream around it is positioned afresh before it reads again).
+ssize_t ReadAt(int descriptor, void* buffer, size_t bytes, int64_t position) {
+#ifdef _WIN32
+    if (::_lseeki64(descriptor, position, SEEK_SET) != position) return -1;
+    return ::_read(descriptor, buffer, static_cast<unsigned>(bytes));
+#else
+    return ::pread(descriptor, buffer, bytes, position);
+#endif
+}
+
 // Every sound record with a name among the archive's first usable ones, in order, read in large
 // pieces; a hole of a sparse file (records of zeros, nameless) is passed over unread. visit gets
 // the record's number and entry and returns true to stop.
@@ -140,13 +159,10 @@ void ScanDirectory(int descriptor, int32_t usable, uint64_t length, const Visit&
     ArchiveEntry entry;
     int32_t next = 0;
     while (next < usable) {
-        const off_t position = ArchiveHeaderSize + off_t{next} * ArchiveEntrySize;
+        const int64_t position = ArchiveHeaderSize + int64_t{next} * ArchiveEntrySize;
 #ifdef SEEK_DATA
         const off_t data = ::lseek(descriptor, position, SEEK_DATA);
         if (data < 0 && errno == ENXIO) return;  // nothing but a hole to the end
-#else
-        const off_t data = position;  // a system that cannot tell holes reads them
-#endif
         if (data > position) {
             // The records wholly inside the hole are passed over; the one where data begins
             // is read.
@@ -157,11 +173,12 @@ void ScanDirectory(int descriptor, int32_t usable, uint64_t length, const Visit&
                 continue;
             }
         }
+#endif
         const int32_t count = std::min(RecordsPerRead, usable - next);
         const size_t bytes = static_cast<size_t>(count) * ArchiveEntrySize;
         ssize_t got = 0;
         do {
-            got = ::pread(descriptor, records.data(), bytes, position);
+            got = ReadAt(descriptor, records.data(), bytes, position);
         } while (got < 0 && errno == EINTR);
         if (got != static_cast<ssize_t>(bytes)) return;  // cut short since it was measured
         for (int32_t i = 0; i < count; ++i) {
@@ -198,16 +215,25 @@ bool Same(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The file's last change to its bytes and to itself (Windows keeps whole seconds there).
+#ifdef _WIN32
+timespec Modified(const struct stat& info) { return timespec{info.st_mtime, 0}; }
+timespec Changed(const struct stat& info) { return timespec{info.st_ctime, 0}; }
+#else
+timespec Modified(const struct stat& info) { return info.st_mtim; }
+timespec Changed(const struct stat& info) { return info.st_ctim; }
+#endif
+
 const DirectoryIndex& IndexOf(const std::string& path, int descriptor, int32_t usable,
                               uint64_t length) {
     struct stat info {};
     ::fstat(descriptor, &info);
     DirectoryIndex& index = LargeDirectories[path];
     if (index.device == info.st_dev && index.inode == info.st_ino &&
-        index.length == info.st_size && Same(index.modified, info.st_mtim) &&
-        Same(index.changed, info.st_ctim) && index.count == usable)
+        index.length == info.st_size && Same(index.modified, Modified(info)) &&
+        Same(index.changed, Changed(info)) && index.count == usable)
         return index;
-    index = DirectoryIndex{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim,
+    index = DirectoryIndex{info.st_dev, info.st_ino, info.st_size, Modified(info), Changed(info),
                            usable, {}};
     ScanDirectory(descriptor, usable, length, [&index](int32_t number, const ArchiveEntry& entry) {
         index.records.emplace_back(NameHash(LowerAscii(entry.name)), number);
@@ -226,8 +252,8 @@ bool FindInIndex(const DirectoryIndex& index, int descriptor, uint64_t length,
                                std::make_pair(hash, int32_t{0}));
     uint8_t record[ArchiveEntrySize];
     for (; at != index.records.end() && at->first == hash; ++at) {
-        const off_t position = ArchiveHeaderSize + off_t{at->second} * ArchiveEntrySize;
-        if (::pread(descriptor, record, sizeof record, position) != sizeof record) continue;
+        const int64_t position = ArchiveHeaderSize + int64_t{at->second} * ArchiveEntrySize;
+        if (ReadAt(descriptor, record, sizeof record, position) != sizeof record) continue;
         if (ParseArchiveEntry(record, length, found) && LowerAscii(found->name) == wanted)
             return true;
     }
@@ -293,8 +319,8 @@ bool FirstVisit(const std::string& base, const std::string& directory,
     if (searched->size() >= MostFoldersSearched) return false;
     std::error_code error;
     const std::filesystem::path real =
-        std::filesystem::canonical(ResolveGamePath(directory.c_str(), base), error);
-    return !error && searched->insert(real.string()).second;
+        std::filesystem::canonical(SystemPath(ResolveGamePath(directory.c_str(), base)), error);
+    return !error && searched->insert(PathText(real)).second;
 }
 
 // The search below directory inside base ("" for the current folder), a folder of the system's

@@ -250,6 +250,10 @@ FILE* OpenGameFile(const char* name, const char* mode, const std::string& folder
     return KeepRegularFile(descriptor, writing ? "wb" : "rb");
 }
 
+std::filesystem::path SystemPath(const std::string& path) { return path; }
+
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+
 std::string ProgramFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,10 @@ int WriteNewFile(const std::function<std::string(int)>& name,
 // creating a file in its folder (ENOENT for a missing folder, EACCES, EROFS, ...), or EISDIR /
 // EEXIST when path itself is a folder / something else than a regular file.
 int CheckNewFilePlace(const std::string& path);
+// A path of ours (UTF-8 on every system) as std::filesystem takes it, and one of its paths back:
+// on Windows the code page of the C library plays no part.
+std::filesystem::path SystemPath(const std::string& path);
+std::string PathText(const std::filesystem::path& path);
 // The folder the running program was started from on disk (not the current folder), or "" when
 // the system cannot tell.
 std::string ProgramFolder();

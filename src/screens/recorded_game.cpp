@@ -223,7 +223,11 @@ const std::string& LastRecordingWritten() { return S.lastWritten; }
 bool ReadRecordingFile(const std::string& path, Recording* recording, std::string* fault) {
     // Opened without waiting for a FIFO's writer only to see what it is; read as it comes, never
     // by a size the file claims, and once: a pipe, /dev/stdin or a growing file is read as it is.
+#ifdef _WIN32
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_BINARY);  // never text mode
+#else
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     if (descriptor < 0) {
         *fault = path + ": " + std::strerror(errno);
         return false;

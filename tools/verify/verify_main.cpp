@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/command_line.h"
 #include "archive/data_files.h"
@@ -17,6 +18,9 @@
 #include "platform/headless_audio.h"
 #include "screens/recorded_game.h"
 #include "verify/replay_check.h"
+#ifdef _WIN32
+#include "platform/windows/program_start.h"
+#endif
 
 namespace {
 
@@ -28,6 +32,18 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Windows hands over the arguments in UTF-16: taken from there as UTF-8, not in the code page,
+    // so that a data folder or a recording in a folder named with any character is found.
+    std::vector<std::string> arguments = StartWindowsProgram();
+    std::vector<char*> utf8;
+    for (std::string& argument : arguments) utf8.push_back(argument.data());
+    utf8.push_back(nullptr);
+    if (!arguments.empty()) {
+        argc = static_cast<int>(arguments.size());
+        argv = utf8.data();
+    }
+#endif
     std::string file;
     bool dataGiven = false, named = false;
     for (int i = 1; i < argc; ++i) {

@@ -149,12 +149,18 @@ void SleepUntilMillisecond(DWORD until) {
         static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
     const int32_t left = static_cast<int32_t>(until - static_cast<DWORD>(milliseconds));
     if (left <= 0) return;
+#ifdef _WIN32
+    // winpthreads sleeps by CLOCK_REALTIME only; SDL's delay sleeps to the millisecond there, as
+    // SDL sets Windows' timer resolution to one millisecond while it runs.
+    SDL_Delay(static_cast<Uint32>(left));
+#else
     const uint64_t target = milliseconds + static_cast<uint64_t>(left);
     timespec at{};
     at.tv_sec = static_cast<time_t>(target / 1000);
     at.tv_nsec = static_cast<long>(target % 1000) * 1000000;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
+#endif
 }
 #endif
 

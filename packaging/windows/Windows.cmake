@@ -1,0 +1,65 @@
+# The Windows build: trazo.exe and the headless programs (trazo-verify, trazo-robot), cross-compiled
+# with MinGW-w64 (packaging/windows/mingw-w64.cmake) against SDL2, libjpeg-turbo and libxmp that
+# scripts/windows-libs.sh built, static, into TRAZO_WIN_PREFIX. Every program is linked statically
+# (C and C++ runtime, threads): a player needs nothing beside trazo.exe but the archives.
+enable_language(RC)
+set(TRAZO_WIN_PREFIX "" CACHE PATH "Where scripts/windows-libs.sh put the Windows libraries")
+set(TRAZO_WIN_ICON "" CACHE FILEPATH "The program's icon (.ico), drawn by makedata --icons")
+if(NOT TRAZO_WIN_PREFIX OR NOT EXISTS ${TRAZO_WIN_PREFIX}/lib/libSDL2.a)
+  message(FATAL_ERROR "No Windows libraries in TRAZO_WIN_PREFIX: build with scripts/windows.sh")
+endif()
+foreach(lib SDL2 XMP JPEG)
+  add_library(win_${lib} STATIC IMPORTED)
+endforeach()
+# SDL's own list of the Windows system libraries it calls.
+set_target_properties(win_SDL2 PROPERTIES IMPORTED_LOCATION ${TRAZO_WIN_PREFIX}/lib/libSDL2.a
+  INTERFACE_INCLUDE_DIRECTORIES ${TRAZO_WIN_PREFIX}/include/SDL2
+  INTERFACE_COMPILE_DEFINITIONS SDL_MAIN_HANDLED
+  INTERFACE_LINK_LIBRARIES "m;kernel32;user32;gdi32;winmm;imm32;ole32;oleaut32;version;uuid;advapi32;setupapi;shell32;dinput8")
+set_target_properties(win_XMP PROPERTIES IMPORTED_LOCATION ${TRAZO_WIN_PREFIX}/lib/libxmp.a
+  INTERFACE_INCLUDE_DIRECTORIES ${TRAZO_WIN_PREFIX}/include
+  INTERFACE_COMPILE_DEFINITIONS BUILDING_STATIC)  # this libxmp's word for a static library
+set_target_properties(win_JPEG PROPERTIES IMPORTED_LOCATION ${TRAZO_WIN_PREFIX}/lib/libjpeg.a
+  INTERFACE_INCLUDE_DIRECTORIES ${TRAZO_WIN_PREFIX}/include)
+add_library(PkgConfig::SDL2 ALIAS win_SDL2)
+add_library(PkgConfig::XMP ALIAS win_XMP)
+add_library(JPEG::JPEG ALIAS win_JPEG)
+set(TRAZO_TESTS OFF)
+set(TRAZO_BENCHMARKS OFF)
+# Stripped, and no link time in the programs' headers: one commit builds the same bytes.
+add_link_options(-static -s -Wl,--no-insert-timestamp)
+
+# The platform's Windows parts replace its POSIX files; src/platform/windows/ goes into the game's
+# library, src/platform/windows/sdl/ into the SDL back end.
+macro(trazo_windows_game_sources)
+  list(REMOVE_ITEM GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/files.cpp
+                                ${CMAKE_SOURCE_DIR}/src/platform/locale.cpp)
+  file(GLOB trazo_windows_game CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/windows/*.cpp)
+  list(APPEND GAME_SOURCES ${trazo_windows_game})
+endmacro()
+
+macro(trazo_windows_backend_sources)
+  list(REMOVE_ITEM SDL_BACKEND_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/sdl_message_box.cpp)
+  file(GLOB trazo_windows_backend CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/platform/windows/sdl/*.cpp)
+  list(APPEND SDL_BACKEND_SOURCES ${trazo_windows_backend})
+endmacro()
+
+# trazo.exe: a windowed program (no console of its own) with its icon, version information and
+# manifest; the checker and the robot beside it, console programs.
+function(trazo_windows_programs)
+  set(TRAZO_ICON_PATH ${TRAZO_WIN_ICON})
+  set(TRAZO_MANIFEST ${CMAKE_SOURCE_DIR}/packaging/windows/trazo.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/trazo.rc.in
+                 ${CMAKE_BINARY_DIR}/trazo.rc @ONLY)
+  target_sources(trazo PRIVATE ${CMAKE_BINARY_DIR}/trazo.rc)
+  target_link_options(trazo PRIVATE -mwindows)
+  # The wide-character file calls, known folders and the command line need these.
+  target_link_libraries(trazo_game PUBLIC shell32 ole32)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/verify ${CMAKE_BINARY_DIR}/tools/verify)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/robot ${CMAKE_BINARY_DIR}/tools/robot)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/console.rc.in
+                 ${CMAKE_BINARY_DIR}/console.rc @ONLY)
+  target_sources(trazo-verify PRIVATE ${CMAKE_BINARY_DIR}/console.rc)
+  target_sources(trazo-robot PRIVATE ${CMAKE_BINARY_DIR}/console.rc)
+endfunction()

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds Trazo for 64-bit Windows on Debian: trazo.exe (and trazo-verify.exe, trazo-robot.exe)
+# cross-compiled with MinGW-w64 against SDL2, libjpeg-turbo and libxmp built for Windows from
+# Debian's own source packages (scripts/windows-libs.sh, into build-win/deps/ once), then
+#   build-win/trazo-VERSION-windows-x64.zip   trazo.exe, trazo-verify.exe, the four archives,
+#                                             README.txt and LICENSE.txt in a folder trazo-VERSION
+#   build-win/trazo-VERSION-setup.exe         the installer (NSIS)
+# Installs what is missing (apt-get; it adds a deb-src entry for the source packages).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# The native build's tools make the game's data and icon; the rest is the cross-compiler, the
+# assembler for libjpeg-turbo's SIMD code, NSIS, zip and ImageMagick (the icon file).
+scripts/install-deps.sh package
+missing=()
+for package in g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nasm nsis \
+    zip imagemagick dpkg-dev; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+fi
+if [ -z "$(apt-cache showsrc libsdl2 2>/dev/null)" ]; then
+    echo "Adding the Debian source packages (deb-src) to apt's sources"
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    $sudo tee /etc/apt/sources.list.d/trazo-web-src.sources > /dev/null <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename $codename-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    $sudo apt-get update -qq
+fi
+
+version=$(sed -n 's/^project(Trazo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+out=build-win
+mkdir -p "$out"
+
+echo "== The libraries for Windows"
+scripts/windows-libs.sh "$out/deps"
+
+echo "== The game's data and icon"
+if [ -f build/CMakeCache.txt ]; then
+    native=build
+else
+    native=$out/native
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DTRAZO_TESTS=OFF \
+        -DTRAZO_BENCHMARKS=OFF > /dev/null
+fi
+cmake --build "$native" -j"$jobs" --target game_pictures sound_data game_icons > /dev/null
+icons=()
+for size in 16 24 32 48 64 128 256; do icons+=("$native/icons/${size}x${size}/apps/trazo.png"); done
+# One .ico with every size; the largest kept as PNG inside, as Windows expects it.
+convert "${icons[@]}" "ico:$out/trazo.ico.new"
+mv -f "$out/trazo.ico.new" "$out/trazo.ico"
+
+echo "== trazo.exe"
+cmake -S . -B "$out/game" -DCMAKE_TOOLCHAIN_FILE="$root/packaging/windows/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON -DTRAZO_WIN_PREFIX="$root/$out/deps" \
+    -DTRAZO_WIN_ICON="$root/$out/trazo.ico" > /dev/null
+cmake --build "$out/game" -j"$jobs"
+# Static runtime: nothing but Windows' own libraries may be asked for.
+for program in "$out/game/trazo.exe" "$out/game/trazo-verify.exe"; do
+    foreign=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' |
+        grep -viE '^(kernel32|user32|gdi32|winmm|imm32|ole32|oleaut32|version|advapi32|setupapi|shell32|msvcrt|cfgmgr32|api-ms-win-[a-z0-9-]*)\.dll$' || true)
+    if [ -n "$foreign" ]; then
+        echo "windows.sh: $program needs libraries a player does not have: $foreign" >&2
+        exit 1
+    fi
+done
+
+echo "== The zip and the installer"
+# Dated by the last commit, in a fixed order, without the builder's owner or permissions: the same
+# commit gives the same zip.
+epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+name=trazo-$version
+stage=$out/stage/$name
+rm -rf "$out/stage"
+mkdir -p "$stage"
+cp "$out/game/trazo.exe" "$out/game/trazo-verify.exe" "$stage/"
+for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do cp "$native/data/$archive" "$stage/"; done
+sed "s/@VERSION@/$version/" packaging/windows/README.txt | sed 's/$/\r/' > "$stage/README.txt"
+sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+chmod 0644 "$stage"/*
+find "$out/stage" -exec touch -h -d "@$epoch" {} +
+zip_file=$root/$out/$name-windows-x64.zip
+rm -f "$zip_file"
+(cd "$out/stage" && TZ=UTC find "$name" -type f | LC_ALL=C sort |
+    TZ=UTC zip -q -X -9 -D "$zip_file" -@)
+setup=$root/$out/$name-setup.exe
+rm -f "$setup"
+makensis -V2 -DVERSION="$version" -DFILES="$root/$stage" -DICON="$root/$out/trazo.ico" \
+    -DOUTFILE="$setup" packaging/windows/installer.nsi
+echo "$zip_file ($(du -k "$zip_file" | cut -f1) KB)"
+echo "$setup ($(du -k "$setup" | cut -f1) KB)"
