@@ -298,8 +298,9 @@ class Page:
             try:
                 value = self.evaluate(expression)
             except Failure as failure:
-                # A page on its way out has no context to run the expression in.
-                if 'context' not in str(failure):
+                # A page on its way out has no context to run the expression in, or leaves
+                # while the expression runs.
+                if 'context' not in str(failure) and 'navigated or closed' not in str(failure):
                     raise
                 value = None
             if value or time.monotonic() > deadline:
