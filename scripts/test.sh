@@ -16,7 +16,7 @@ scripts/web.sh --yes
 tests/web/browser_test.py build-web/site build/tools/pack/trazo-pack
 
 echo "== The Windows build, played under Wine"
-scripts/windows.sh
+scripts/windows.sh --yes
 version=$(sed -n 's/^project(Trazo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 tests/windows/wine_smoke.sh "build-win/trazo-$version-windows-x64.zip" \
     "build-win/trazo-$version-setup.exe" build/trazo build/tools/pack/trazo-pack \

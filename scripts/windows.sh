@@ -5,41 +5,29 @@
 #   build-win/trazo-VERSION-windows-x64.zip   trazo.exe, trazo-verify.exe, the four archives,
 #                                             README.txt and LICENSE.txt in a folder trazo-VERSION
 #   build-win/trazo-VERSION-setup.exe         the installer (NSIS)
-# Installs what is missing (apt-get; it adds a deb-src entry for the source packages).
+# What is missing it installs with apt-get (the compilers, NSIS, and a deb-src entry made from the
+# machine's own Debian entries, so that apt can fetch the libraries' sources), after saying what
+# and how to remove it again; it asks first unless --yes is given or CI is set.
+#   windows.sh [--yes]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+yes=false
+[ -n "${CI:-}" ] && yes=true
+for argument in "$@"; do
+    case "$argument" in
+        --yes) yes=true ;;
+        *) echo "usage: scripts/windows.sh [--yes]" >&2; exit 2 ;;
+    esac
+done
 root=$(pwd)
 jobs=$(nproc)
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 # The native build's tools make the game's data and icon; the rest is the cross-compiler, the
 # assembler for libjpeg-turbo's SIMD code, NSIS, zip and ImageMagick (the icon file).
 scripts/install-deps.sh package
-missing=()
-for package in g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nasm nsis \
-    zip imagemagick dpkg-dev; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}"
-fi
-if [ -z "$(apt-cache showsrc libsdl2 2>/dev/null)" ]; then
-    echo "Adding the Debian source packages (deb-src) to apt's sources"
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    $sudo tee /etc/apt/sources.list.d/trazo-web-src.sources > /dev/null <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-    $sudo apt-get update -qq
-fi
+YES=$yes scripts/install-build-tools.sh scripts/windows.sh \
+    "about 350 MB: the MinGW-w64 compilers, NASM, NSIS" \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nasm nsis zip imagemagick
 
 version=$(sed -n 's/^project(Trazo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 out=build-win
