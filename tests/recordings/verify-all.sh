@@ -3,7 +3,8 @@
 # end it exactly as recorded. Given the wasm build's verifier too (run by Node.js), each game is
 # verified by both, and the two "replayed:" lines (the figures and the playfield hash) must be
 # the same; and both must answer a missing file, a directory, a game through a FIFO and a file
-# whose figures were changed the same way (exit 2, 2, 0 and 1).
+# whose figures were changed, and a game with another program version, the same way (exit 2, 2, 0,
+# 1 and 0).
 #   verify-all.sh DATA_FOLDER NATIVE_VERIFY [WASM_VERIFY_JS]
 set -u
 here=$(dirname "$(realpath "$0")")
@@ -56,21 +57,29 @@ for game in "${games[@]}"; do
 done
 
 # The answers to what is no recording, to a game that comes through a FIFO (read as it comes, as
-# from `<(...)`), and to one whose figures do not match its game.
+# from `<(...)`), to one whose figures do not match its game, and to one that names another
+# program version (which is never compared).
 mkfifo "$work/fifo.trz"
 mkdir "$work/folder.trz"
-python3 - "${games[0]}" "$work/changed.trz" <<'CHANGE'
+python3 - "${games[0]}" "$work" <<'CHANGE'
 import struct, sys, zlib
-data = bytearray(open(sys.argv[1], 'rb').read())
+def write(name, data):
+    data[-4:] = struct.pack('<I', zlib.crc32(bytes(data[:-4])))
+    open(sys.argv[2] + '/' + name, 'wb').write(bytes(data))
+game = open(sys.argv[1], 'rb').read()
 # The trailer ends with the score, spare lives and claimed pixels (i32 each), the playfield's
-# hash (u64) and the CRC-32 of all before it: the score is made 10 higher, the CRC made anew.
+# hash (u64) and the CRC-32 of all before it: the score made 10 higher is a game that differs.
+data = bytearray(game)
 at = len(data) - 4 - 8 - 4 * 3
 struct.pack_into('<i', data, at, struct.unpack_from('<i', data, at)[0] + 10)
-struct.pack_into('<I', data, len(data) - 4, zlib.crc32(bytes(data[:-4])))
-open(sys.argv[2], 'wb').write(bytes(data))
+write('changed.trz', data)
+# After "TRAZOREC" and the format version, the program version (its length, then its bytes): a
+# newer program's number on the same game changes nothing.
+length = game[10]
+write('version.trz', bytearray(game[:10] + bytes([7]) + b'99.88.7' + game[11 + length:]))
 CHANGE
 for case in "missing.trz:2:No such file" "folder.trz:2:is a folder" \
-    "fifo.trz:0:ends as recorded" "changed.trz:1:score"; do
+    "fifo.trz:0:ends as recorded" "changed.trz:1:score" "version.trz:0:ends as recorded"; do
     IFS=: read -r file expected words <<< "$case"
     for verifier in "${verifiers[@]}"; do
         writer=
