@@ -42,7 +42,8 @@ robot_game robot-level-90 90 90 1 2000 & robots+=($!)
 for robot in "${robots[@]}"; do wait "$robot"; done
 
 # The keyboard game: the real program in a window, keys sent by xdotool. A capture, a pause (P),
-# F2 twice, a trail run into itself (a life lost), Esc. Timing makes every run of this a different
+# F2 twice, a trail run into itself (a life lost), a trail left standing in the open until a
+# monster runs into it or the player (another), Esc. Timing makes every run of this a different
 # game; any of them will do, as long as it holds what it is meant to.
 hold() {  # KEY SECONDS
     xdotool keydown "$1"
@@ -81,6 +82,9 @@ keyboard_game() {
     hold Up 0.1
     hold Left 0.3
     sleep 1
+    hold Down 1.0       # from the start on the top border into the open, and wait there
+    hold Right 1.2
+    sleep 8
     hold Escape 0.2     # the game ends and is written
     sleep 1
     kill -TERM "$pid"
@@ -94,7 +98,7 @@ for attempt in 1 2 3 4 5; do
         lives=$(sed -E 's/.*lives ([0-9]+).*/\1/' <<< "$figures")
         claimed=$(sed -E 's/.*claimed ([0-9]+) pixels.*/\1/' <<< "$figures")
         # The border alone is 4464 pixels.
-        [ "$lives" -lt 3 ] && [ "$claimed" -gt 6000 ] && break
+        [ "$lives" -lt 2 ] && [ "$claimed" -gt 6000 ] && break
         echo "keyboard game $attempt was not the one meant (a monster's luck?): $figures"
     fi
     [ "$attempt" -lt 5 ] || { echo "no keyboard game as meant in five tries" >&2; exit 1; }
