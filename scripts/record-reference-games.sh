@@ -18,8 +18,13 @@ fi
 
 work=$(mktemp -d)
 pid=
+robots=()
+# At any exit: the robots still playing (one failed, or the script was stopped) and the program
+# are ended, and nothing half made is left.
 clean_up() {
-    [ -n "$pid" ] && kill "$pid" 2> /dev/null || true
+    local id
+    for id in "${robots[@]}" $pid; do kill "$id" 2> /dev/null || true; done
+    wait 2> /dev/null || true
     rm -rf "$work"
 }
 trap clean_up EXIT
@@ -33,13 +38,13 @@ robot_game() {
     mv "$work/$1/game.trz" "$work/$1.trz"
 }
 # Played side by side: each game is its own process with its own seed.
-robots=()
 robot_game robot-levels-1-2 1 1 2 6000 & robots+=($!)
 robot_game robot-level-6 6 6 1 2000 & robots+=($!)
 robot_game robot-level-20 20 20 1 2000 & robots+=($!)
 robot_game robot-level-38 38 38 1 2000 & robots+=($!)
 robot_game robot-level-90 90 90 1 2000 & robots+=($!)
 for robot in "${robots[@]}"; do wait "$robot"; done
+robots=()
 
 # The keyboard game: the real program in a window, keys sent by xdotool. A capture, a pause (P),
 # F2 twice, a trail run into itself (a life lost), a trail left standing in the open until a

@@ -4,7 +4,7 @@
 # verified by both, and the two "replayed:" lines (the figures and the playfield hash) must be
 # the same; and both must answer a missing file, a directory, a game through a FIFO and a file
 # whose figures were changed, and a game with another program version, the same way (exit 2, 2, 0,
-# 1 and 0).
+# 1 and 0), as well as a command line without a file and a data folder without the data (exit 2).
 #   verify-all.sh DATA_FOLDER NATIVE_VERIFY [WASM_VERIFY_JS]
 set -u
 here=$(dirname "$(realpath "$0")")
@@ -20,12 +20,14 @@ fail() {
 
 verifiers=(native)
 [ -n "$wasm" ] && verifiers+=(wasm)
-# VERIFIER FILE: the verifier's output in $work/out and its messages in $work/err; its exit code
-# returned.
+# VERIFIER ARGUMENTS...: the verifier's output in $work/out and its messages in $work/err; its
+# exit code returned.
 run() {
-    case "$1" in
-        native) "$native" --data "$data" -- "$2" > "$work/out" 2> "$work/err" ;;
-        wasm) node "$wasm" --data "$data" -- "$2" > "$work/out" 2> "$work/err" ;;
+    local verifier=$1
+    shift
+    case "$verifier" in
+        native) "$native" "$@" > "$work/out" 2> "$work/err" ;;
+        wasm) node "$wasm" "$@" > "$work/out" 2> "$work/err" ;;
     esac
 }
 
@@ -42,7 +44,7 @@ for game in "${games[@]}"; do
     name=$(basename "$game")
     lines=()
     for verifier in "${verifiers[@]}"; do
-        if ! run "$verifier" "$game"; then
+        if ! run "$verifier" --data "$data" -- "$game"; then
             fail "$name does not verify on the $verifier build:"
             cat "$work/out" "$work/err" | sed 's/^/    /' >&2
             continue
@@ -56,7 +58,7 @@ for game in "${games[@]}"; do
     fi
 done
 
-# The answers to what is no recording, to a game that comes through a FIFO (read as it comes, as
+# The answers to a wrong command line, to a data folder without the data, to what is no recording, to a game that comes through a FIFO (read as it comes, as
 # from `<(...)`), to one whose figures do not match its game, and to one that names another
 # program version (which is never compared).
 mkfifo "$work/fifo.trz"
@@ -78,7 +80,7 @@ write('changed.trz', data)
 length = game[10]
 write('version.trz', bytearray(game[:10] + bytes([7]) + b'99.88.7' + game[11 + length:]))
 CHANGE
-for case in "missing.trz:2:No such file" "folder.trz:2:is a folder" \
+for case in "usage:2:usage: trazo-verify" "no-data:2:no data in" "missing.trz:2:No such file" "folder.trz:2:is a folder" \
     "fifo.trz:0:ends as recorded" "changed.trz:1:score" "version.trz:0:ends as recorded"; do
     IFS=: read -r file expected words <<< "$case"
     for verifier in "${verifiers[@]}"; do
@@ -88,7 +90,11 @@ for case in "missing.trz:2:No such file" "folder.trz:2:is a folder" \
             writer=$!
         fi
         # A verifier that hangs fails.
-        run "$verifier" "$work/$file" &
+        case "$file" in
+            usage) run "$verifier" --data "$data" ;;
+            no-data) run "$verifier" --data "$work/folder.trz" -- "${games[0]}" ;;
+            *) run "$verifier" --data "$data" -- "$work/$file" ;;
+        esac &
         pid=$!
         for _ in $(seq 1 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
         if [ -n "$writer" ]; then
