@@ -32,19 +32,22 @@ data=$build/data
 
 # NAME SEED FIRST_LEVEL LEVELS STALL: the robot's first game, won or lost; a level not won in STALL
 # frames is given up with Esc, which ends the game (and keeps the stored games short to verify).
+# The games are played side by side, each by its own process with its own seed.
 robot_game() {
     "$build/tools/robot/trazo-robot" --data "$data" --record "$work/$1" --seed "$2" \
-        --from "$3" --levels "$4" --games 1 --stall "$5" > "$work/$1.txt"
-    mv "$work/$1/game.trz" "$work/$1.trz"
+        --from "$3" --levels "$4" --games 1 --stall "$5" > "$work/$1.txt" &
+    robots+=($!)
 }
-# Played side by side: each game is its own process with its own seed.
-robot_game robot-levels-1-2 1 1 2 6000 & robots+=($!)
-robot_game robot-level-6 6 6 1 2000 & robots+=($!)
-robot_game robot-level-20 20 20 1 2000 & robots+=($!)
-robot_game robot-level-38 38 38 1 2000 & robots+=($!)
-robot_game robot-level-90 90 90 1 2000 & robots+=($!)
+robot_game robot-levels-1-2 1 1 2 6000
+robot_game robot-level-6 6 6 1 2000
+robot_game robot-level-20 20 20 1 2000
+robot_game robot-level-38 38 38 1 2000
+robot_game robot-level-90 90 90 1 2000
 for robot in "${robots[@]}"; do wait "$robot"; done
 robots=()
+for name in robot-levels-1-2 robot-level-6 robot-level-20 robot-level-38 robot-level-90; do
+    mv "$work/$name/game.trz" "$work/$name.trz"
+done
 
 # The keyboard game: the real program in a window, keys sent by xdotool. A capture, a pause (P),
 # F2 twice, a trail run into itself (a life lost), a trail left standing in the open until a
