@@ -60,8 +60,9 @@ done
 
 # The answers to a wrong command line, to a data folder without the data, to what is no recording, to a game that comes through a FIFO (read as it comes, as
 # from `<(...)`), to one whose figures do not match its game, and to one that names another
-# program version (which is never compared).
+# program version (which is never compared); and a name with a space and a letter beyond ASCII.
 mkfifo "$work/fifo.trz"
+cp "${games[0]}" "$work/Jürgen's game.trz"
 mkdir "$work/folder.trz"
 python3 - "${games[0]}" "$work" <<'CHANGE'
 import struct, sys, zlib
@@ -81,7 +82,8 @@ length = game[10]
 write('version.trz', bytearray(game[:10] + bytes([7]) + b'99.88.7' + game[11 + length:]))
 CHANGE
 for case in "usage:2:usage: trazo-verify" "no-data:2:no data in" "missing.trz:2:No such file" "folder.trz:2:is a folder" \
-    "fifo.trz:0:ends as recorded" "changed.trz:1:score" "version.trz:0:ends as recorded"; do
+    "fifo.trz:0:ends as recorded" "changed.trz:1:score" "version.trz:0:ends as recorded" \
+    "Jürgen's game.trz:0:ends as recorded"; do
     IFS=: read -r file expected words <<< "$case"
     for verifier in "${verifiers[@]}"; do
         writer=
