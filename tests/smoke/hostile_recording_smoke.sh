@@ -79,6 +79,15 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
     "$robot" --data "$data" --levels 1 --record /proc/runs > robot.txt 2>&1
     code=$?
     [ $code -eq 2 ] || fail "the robot recording to /proc exited $code"
+    # --games 1 ends the run with the first game, a level it never wins given up (Esc ends the
+    # game): that game kept, whole, and no second one begun and kept.
+    timeout 60 "$robot" --data "$data" --from 90 --levels 1 --games 1 --stall 40 \
+        --record one > robot.txt 2>&1 || fail "the robot's one game exited $?: $(cat robot.txt)"
+    [ "$(ls one)" = game.trz ] || fail "the robot's one game left: $(ls one)"
+    env -u DISPLAY "$program" --data "$data" --verify one/game.trz > verify.txt 2>&1 ||
+        fail "the robot's one game does not verify: $(cat verify.txt)"
+    grep -q "^replayed: level 90, .* 43 frames, .*polls$" verify.txt ||
+        fail "the robot's one game is not the one played: $(head -n 1 verify.txt)"
 
     # Bash completion: files after --replay=, and no second game source after --record.
     out=$(bash -c 'source "$1"; touch game.trz
@@ -86,7 +95,7 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
         COMP_WORDS=(trazo --record x.trz --); COMP_CWORD=3; _trazo; echo "${COMPREPLY[*]}"' \
         _ "$completion")
     [ "$out" = $'game.trz\n--help --version --window --data' ] || fail "completion gave: $out"
-    rm -f robot.txt verify.txt
+    rm -rf robot.txt verify.txt one
     cd / && rm -rf "$work"
     trap - EXIT
 fi

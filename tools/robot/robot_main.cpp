@@ -3,11 +3,13 @@
 // levels is completed, checks the field after every frame, and prints what happened.
 //
 //   trazo-robot [--levels N] [--seed S] [--stall FRAMES] [--data FOLDER] [--from LEVEL]
-//               [--record FOLDER]
+//               [--record FOLDER] [--games N]
 //
 // --from starts every game at a later level number (as if the ones before were won), to look at
 // later levels quickly. --record keeps every game played in FOLDER (game.trz, game-2.trz, ...),
 // so that a fault found in a long run can be played again exactly with `trazo --replay`.
+// --games ends the run when that many games have ended, whatever the levels: a level the robot
+// cannot win still ends in a lost game, not in a run that never stops.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -62,8 +64,8 @@ void Print(const robot::Figures& f, const robot::Robot::Tally& t, double seconds
 }
 
 // The game in progress is recorded as far as it went, and where the recordings are is told.
-void KeepGameInHand() {
-    RecordProgramEnd();
+void KeepGameInHand(bool played = true) {
+    if (played) RecordProgramEnd();
     if (!LastRecordingWritten().empty())
         std::printf("last game recorded in %s\n", LastRecordingWritten().c_str());
 }
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
     long long levels = 50;
     unsigned long seed = 1;
     long long stall = 40000;
+    long long games = -1;  // no bound
     int from = 1;
     std::string data, record;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -90,10 +93,12 @@ int main(int argc, char** argv) {
             data = argv[i + 1];
         else if (std::strcmp(argv[i], "--record") == 0)
             record = argv[i + 1];
+        else if (std::strcmp(argv[i], "--games") == 0)
+            games = std::max(1LL, std::atoll(argv[i + 1]));
         else {
             std::fprintf(stderr,
                          "usage: %s [--levels N] [--seed S] [--stall FRAMES] "
-                         "[--data FOLDER] [--from LEVEL] [--record FOLDER]\n",
+                         "[--data FOLDER] [--from LEVEL] [--record FOLDER] [--games N]\n",
                          argv[0]);
             return 2;
         }
@@ -125,8 +130,14 @@ int main(int argc, char** argv) {
     int64_t reported = 0;
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);
+    bool gamesDone = false;
     while (game.Counts().levelsCompleted < levels && !Stopped) {
         game.Frame();
+        // The game after the last one has only just begun: it has played nothing to keep.
+        if (games > 0 && game.Counts().games > games) {
+            gamesDone = true;
+            break;
+        }
         if (!game.Violation().empty()) {
             std::fprintf(stderr, "broken: %s\n", game.Violation().c_str());
             KeepGameInHand();
@@ -149,7 +160,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    KeepGameInHand();
+    KeepGameInHand(!gamesDone);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     Print(game.Counts(), game.Player().Counts(), seconds);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +60,14 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) return Usage();
-    if (!dataGiven) ChooseDataFolder(ProgramFolder());
+#ifdef __EMSCRIPTEN__
+    // Under Node.js the program is trazo-verify.js, which Node names as the program's path; the
+    // system's own idea of the program is Node itself.
+    const std::string programFolder = std::filesystem::path(argv[0]).parent_path().string();
+#else
+    const std::string programFolder = ProgramFolder();
+#endif
+    if (!dataGiven) ChooseDataFolder(programFolder);
     // Without the game's data the game is not the one recorded: said as such, not as a difference.
     if (dataGiven ? !HoldsGameData(DataFolder) : DataFolderMissing) {
         std::fprintf(stderr, "trazo: cannot verify %s: no data in %s\n", file.c_str(),
