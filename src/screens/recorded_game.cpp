@@ -65,6 +65,10 @@ struct Session {
     RecordingFigures outcome;
     bool overShowing = false;
     DWORD endedAt = 0;
+    bool tellOutcome = false;  // the replay's end is said on the standard output
+    // A game cut short by the program's end is compared where its last answer was given.
+    bool lastAnswerSeen = false;
+    RecordingFigures atLastAnswer;
 };
 
 Session S;
@@ -110,6 +114,11 @@ void ApplyDueChanges() {
 
 int ReplayTap(int virtualKey, int) {
     if (!S.counting) return 0;
+    // The first poll past the last answer: a game cut short stopped between the two.
+    if (S.atEnd && !S.lastAnswerSeen && !S.leaving) {
+        S.atLastAnswer = CurrentFigures();
+        S.lastAnswerSeen = true;
+    }
     S.polls += 1;
     // A wait for a key that the recording holds down polls without looking at messages: Esc on the
     // keyboard and a quit request still leave the replay.
@@ -178,9 +187,40 @@ void FinishRecording(bool cutShort) {
     std::fflush(stdout);
 }
 
+std::string FiguresText(const RecordingFigures& f) {
+    char text[160];
+    std::snprintf(text, sizeof text, "level %d, score %d, %d spare lives, %d pixels claimed",
+                  static_cast<int>(f.level), static_cast<int>(f.score), static_cast<int>(f.lives),
+                  static_cast<int>(f.claimedPixels));
+    return text;
+}
+
+// What a watched replay ended with, beside what its recording says: a player (or the page around
+// the program) sees that the game ran as it was played.
+void TellOutcome() {
+    const RecordingFigures& want = S.replay.figures;
+    // The recorded game stopped with the program; the replay ends it with Esc after that.
+    const bool cutShort = want.cutShort != 0;
+    const RecordingFigures& got = cutShort && S.lastAnswerSeen ? S.atLastAnswer : S.outcome;
+    std::string line;
+    if (S.leaving && !S.atEnd) {
+        line = "the replay was left before its end, at " + FiguresText(got);
+    } else if (!(cutShort && !S.lastAnswerSeen) && got.level == want.level && got.score == want.score && got.lives == want.lives &&
+               got.claimedPixels == want.claimedPixels && got.fieldHash == want.fieldHash &&
+               got.frames == want.frames && got.polls == want.polls) {
+        line = "the replay ended as recorded: " + FiguresText(got);
+    } else {
+        line = "the replay ended differently from its recording: " + FiguresText(got) +
+               " (recorded: " + FiguresText(want) + ")";
+    }
+    std::printf("trazo: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 void EndReplay() {
     S.outcome = CurrentFigures();
     S.outcomeReady = true;
+    if (S.tellOutcome) TellOutcome();
     S.mode = Mode::Off;
     S.inGame = false;
     S.counting = false;
@@ -263,8 +303,9 @@ bool ReadRecordingFile(const std::string& path, Recording* recording, std::strin
     return false;
 }
 
-void ReplayGame(Recording recording) {
+void ReplayGame(Recording recording, bool tellOutcome) {
     ResetRecordedGames();
+    S.tellOutcome = tellOutcome;
     S.mode = Mode::Replaying;
     S.replay = std::move(recording);
     KeyPollFilter = ReplayTap;
