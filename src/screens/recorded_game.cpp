@@ -112,13 +112,19 @@ void ApplyDueChanges() {
     }
 }
 
+// A game cut short by the program's end stopped between two turns of the main loop, after its last
+// answer: its figures are taken as the next turn begins.
+void SeeLastAnswer() {
+    if (!S.atEnd || S.lastAnswerSeen || S.leaving) return;
+    S.atLastAnswer = CurrentFigures();
+    S.lastAnswerSeen = true;
+}
+
 int ReplayTap(int virtualKey, int) {
     if (!S.counting) return 0;
-    // The first poll past the last answer: a game cut short stopped between the two.
-    if (S.atEnd && !S.lastAnswerSeen && !S.leaving) {
-        S.atLastAnswer = CurrentFigures();
-        S.lastAnswerSeen = true;
-    }
+    // The first poll past the last answer in a turn that is no game frame (a pause): a game cut
+    // short stopped before it.
+    SeeLastAnswer();
     S.polls += 1;
     // A wait for a key that the recording holds down polls without looking at messages: Esc on the
     // keyboard and a quit request still leave the replay.
@@ -210,8 +216,14 @@ void TellOutcome() {
                got.frames == want.frames && got.polls == want.polls) {
         line = "the replay ended as recorded: " + FiguresText(got);
     } else {
+        char counts[160];
+        std::snprintf(counts, sizeof counts, "; %u frames, %llu key polls (recorded %u, %llu)%s",
+                      static_cast<unsigned>(got.frames), static_cast<unsigned long long>(got.polls),
+                      static_cast<unsigned>(want.frames),
+                      static_cast<unsigned long long>(want.polls),
+                      got.fieldHash == want.fieldHash ? "" : ", another playfield");
         line = "the replay ended differently from its recording: " + FiguresText(got) +
-               " (recorded: " + FiguresText(want) + ")";
+               " (recorded: " + FiguresText(want) + ")" + counts;
     }
     std::printf("trazo: %s\n", line.c_str());
     std::fflush(stdout);
@@ -400,6 +412,7 @@ void RecordGameStart() {
 
 void RecordGameFrame() {
     if (!S.inGame) return;
+    if (S.mode == Mode::Replaying) SeeLastAnswer();  // before the frame moves anything
     S.frames += 1;
     S.pollsSinceFrame = 0;
     if (S.counting) return;
