@@ -620,7 +620,7 @@ class Player:
             return {x: box.left + box.width / 2, y: box.top + box.height / 2,
                     shown: box.width > 0 && box.height > 0 && style.display !== 'none' &&
                            style.visibility !== 'hidden',
-                    text: cover.textContent.trim()};
+                    text: document.getElementById('cover-text').textContent.trim()};
         })()''')
         if not cover or not cover['shown']:
             self.fail('cover', 'the page is ready but shows no #cover')
@@ -994,8 +994,8 @@ class Player:
         # Dropped while the program runs: nothing is thrown away, the page says what to do.
         with open(path, 'rb') as file:
             self.drop_file('robot.trz', file.read())
-        said = page.wait_for('!document.getElementById("notice").hidden && '
-                             'document.getElementById("notice").textContent.includes("leave")', 5)
+        said = page.wait_for('(notice => !notice.hidden && notice.textContent.includes("leave") && '
+                             'notice.textContent)(document.getElementById("notice"))', 5)
         if not said or page.evaluate(STATE) != 'running':
             self.fail('drop-running', f'a game dropped while Trazo runs: {said!r}')
         self.passes(f'a game dropped while Trazo runs is refused: "{said}"')
@@ -1175,7 +1175,7 @@ class Player:
         self.emulate_phone(390, 844)
         page.send('Page.navigate', {'url': f'{self.url}/index.html'})
         state = page.wait_for(f'(state => state !== "loading" && state)({STATE})', 60)
-        text = page.evaluate('document.getElementById("cover").textContent.trim()')
+        text = page.evaluate('document.getElementById("cover-text").textContent.trim()')
         if state != 'ready' or text != 'Tap to start':
             self.fail('phone-cover', f'on a phone the page is {state!r} and says "{text}"')
         # On a first visit the worker takes the page over once it has kept the whole site.
@@ -1233,6 +1233,20 @@ class Player:
         self.pause_by_touch()
         self.back_to_menu('phone-back')
         self.passes('Back ends the game; OK goes on to the menu')
+        # The game just ended is kept from the menu of the rest, by a link a thumb can hit.
+        self.tap_on('#more-button')
+        keep = page.wait_for('''(() => {
+            const link = document.getElementById('more-keep');
+            const box = link.getBoundingClientRect();
+            return link.offsetParent !== null && box.width >= 48 && box.height >= 48 &&
+                   /^trazo-.*\.trz$/.test(link.download) && link.textContent;
+        })()''', 5)
+        page.screenshot('phone-keep')
+        if keep != 'Keep this game':
+            self.fail('phone-keep', f'after Back the menu of the rest offers no "Keep this game" '
+                                    f'of 48 pixels or more: {keep!r}')
+        self.tap_on('#more-close')
+        self.passes('the menu of the rest (⋯) offers "Keep this game" for the game just ended')
         legend = page.evaluate('document.getElementById("keys").textContent')
         if 'Back' not in legend or 'leave' not in legend or 'Esc' in legend:
             self.fail('legend', f'the legend under the game on a phone says "{legend}"')
