@@ -22,6 +22,7 @@
         keep: 'Dieses Spiel behalten', watch: 'Ein Spiel ansehen', games: 'Spiele:',
         level: 'Level', score: 'Punkte', watchStart: 'Klicken oder eine Taste drücken, um ',
         watchTap: 'Tippen, um ', watchEnd: ' anzusehen',
+        noHandOver: 'Das Spiel lässt sich erst nach „Noch einmal spielen“ ansehen: ',
         watchLater: 'Ein Spiel lässt sich ansehen, wenn Trazo nicht läuft: erst Trazo verlassen ' +
                     '(Esc im Menü), dann das Spiel wählen oder hierher ziehen.',
         badName: 'Nicht angesehen: ?replay= nennt eine Datei dieser Seite mit einem schlichten ' +
@@ -37,6 +38,7 @@
         keep: 'Keep this game', watch: 'Watch a game', games: 'Games:',
         level: 'level', score: 'score', watchStart: 'Click or press a key to watch ',
         watchTap: 'Tap to watch ', watchEnd: '',
+        noHandOver: 'The game can be watched after Play again: ',
         watchLater: 'A game can be watched while Trazo is not running: leave Trazo first ' +
                     '(Esc on the menu), then choose the game or drop it here.',
         badName: 'Not watched: ?replay= names a file of this site by a plain name (letters, ' +
@@ -773,7 +775,10 @@
       try {
         await handOver(replay);
       } catch (e) {
-        console.warn('trazo: the game to watch could not be handed over: ' + e);
+        // No storage (a private window may have none): the page stays as it is and says so.
+        page.state = 'ended';
+        notice(texts.noHandOver + (e && e.message ? e.message : String(e)));
+        return;
       }
       location.reload();
     }

@@ -209,9 +209,12 @@ void TellOutcome() {
     const bool cutShort = want.cutShort != 0;
     const RecordingFigures& got = cutShort && S.lastAnswerSeen ? S.atLastAnswer : S.outcome;
     std::string line;
-    if (S.leaving && !S.atEnd) {
+    if (cutShort && want.frames == 0 && want.polls == 0) {
+        line = "the recorded game was closed before its first frame: nothing was played";
+    } else if (S.leaving && !S.atEnd) {
         line = "the replay was left before its end, at " + FiguresText(got);
-    } else if (!(cutShort && !S.lastAnswerSeen) && got.level == want.level && got.score == want.score && got.lives == want.lives &&
+    } else if ((!cutShort || S.lastAnswerSeen) && got.level == want.level &&
+               got.score == want.score && got.lives == want.lives &&
                got.claimedPixels == want.claimedPixels && got.fieldHash == want.fieldHash &&
                got.frames == want.frames && got.polls == want.polls) {
         line = "the replay ended as recorded: " + FiguresText(got);

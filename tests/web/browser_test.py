@@ -12,12 +12,20 @@ the program; the canvas shows the title picture, F1 there opens the page's dialo
 box, then the help box) and Enter closes it, the title stays; Alt+Enter switches the browser's
 full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
 and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
-is offered as a download; the page's audio context runs; in a browser that prefers German the
-menu is German; Esc on Credits ends the program and the page says so, and Enter plays again.
+is offered as a download; the page's audio context runs; Esc ends the game, whose recording the
+page offers as "Keep this game" (trazo-DAY-level-L-score-S.trz): the browser downloads it and the
+desktop trazo --verify (of the native build PACK_TOOL is in) passes it; in a browser that prefers
+German the menu is German; Esc on Credits ends the program and the page says so, and Enter plays
+again. A game the desktop robot records now, chosen with the cover's "Watch a game", replays in
+the page to its end, where the page shows the program's "the replay ended as recorded" with the
+recording's figures; dropped while the program runs it is refused; a garbage file dropped on the
+ended page and a 200 MB one chosen there each give the program's own error after the page loads
+afresh; ?replay=robot.trz (served beside the page) replays and Esc leaves it; ?replay= with a path
+or an address is refused on the cover.
 Then a phone (390 x 844 and 844 x 390, device pixel ratio 3) by touch events only: the cover
 tapped, OK for the menu and a game, a trail that claims ground drawn by the direction control never
 lifted (exactly one cursor key held at a time), Pause tapped by a second finger while the first
-steers, Back to the menu; the game's share of the screen, no control over it, every control 48
+steers, Back to the menu, "Keep this game" in the "⋯" menu; the game's share of the screen, no control over it, every control 48
 pixels or more; the manifest and the service worker's cache of the whole site; the site reloaded
 with the server gone (every request dropped) and a game started; a faked standard gamepad
 (navigator.getGamepads) that starts the cover and claims ground. And the console has no error.
@@ -971,6 +979,14 @@ class Player:
     def watch_games(self):
         page = self.page
         path, want = self.desktop_recording()
+        # In English again, the page loaded afresh to its cover.
+        agent = page.evaluate('navigator.userAgent')
+        page.send('Emulation.setUserAgentOverride', {'userAgent': agent,
+                                                     'acceptLanguage': 'en-US,en'})
+        page.send('Page.navigate', {'url': f'{self.url}/index.html'})
+        if page.wait_for(f'navigator.language === "en-US" && ({STATE}) === "ready"', 30) is None:
+            self.fail('watch', f'the page did not get ready in English (state '
+                               f'{page.evaluate(STATE)!r})')
         figures = (f'level {want["level"]}, score {want["score"]}, {want["lives"]} spare lives, '
                    f'{want["claimed"]} pixels claimed')
         # Chosen on the cover: the program replays it at the game's pace to its end, says so, and
