@@ -766,7 +766,15 @@
       return;
     }
     if (page.state !== 'ready' && page.state !== 'ended') return;
-    const replay = { name: plainName(file.name), bytes: await readAtMost(file) };
+    let replay;
+    try {
+      replay = { name: plainName(file.name), bytes: await readAtMost(file) };
+    } catch (e) {
+      // A folder dropped, a file gone or unreadable.
+      notice(`${file.name}: ${e && e.message ? e.message : e}`);
+      return;
+    }
+    if (page.state !== 'ready' && page.state !== 'ended') return;
     if (page.state === 'ready') {
       page.replay = replay;
       start(null);
@@ -868,7 +876,8 @@
   document.addEventListener('dragover', (event) => {
     if (![...event.dataTransfer.types].includes('Files')) return;
     event.preventDefault();
-    event.dataTransfer.dropEffect = page.state === 'running' ? 'none' : 'copy';
+    // Taken also while the program runs, so that the page can say why it does not watch it.
+    event.dataTransfer.dropEffect = 'copy';
     body.classList.add('dropping');
   });
   document.addEventListener('dragleave', () => body.classList.remove('dropping'));
