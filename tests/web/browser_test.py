@@ -1062,7 +1062,17 @@ class Player:
                 self.fail('replay-refused', f'?replay={name}: the cover says {cover!r}, '
                                             f'{note!r}; asked for {self.server.missing}')
         page.screenshot('replay-refused')
-        self.passes(f'?replay= with a path or an address is refused on the page: "{note}"')
+        # A plain name the site does not have: said on the cover, which still starts a game.
+        page.send('Page.navigate', {'url': f'{self.url}/index.html?replay=absent.trz'})
+        absent = page.wait_for(f'({STATE}) === "ready" && '
+                               f'document.getElementById("cover-note").textContent', 30)
+        if absent != 'absent.trz is missing or did not arrive':
+            self.fail('replay-absent', f'?replay=absent.trz: the cover says {absent!r}')
+        # The browser logs the answer 404 it was meant to get.
+        page.errors[:] = [error for error in page.errors
+                          if not (' 404 ' in error and error.endswith('/absent.trz'))]
+        self.passes(f'?replay= with a path or an address is refused on the page: "{note}"; a '
+                    f'name the site does not have is said to be missing: "{absent}"')
 
     # --- A phone, by touch only ---
 
