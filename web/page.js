@@ -18,7 +18,15 @@
         fill: 'Fenster füllen', paused: 'Pause, solange das Fenster nicht aktiv ist',
         pausedTouch: 'Pause – tippen zum Weiterspielen', of: 'von', back: 'Zurück',
         more: ['Hilfe', 'Grafik', 'Musik', 'Effekte', 'Bildschirmfoto', 'Vollbild', 'Füllen'],
-        missing: ' fehlt oder kam nicht an' }
+        missing: ' fehlt oder kam nicht an',
+        keep: 'Dieses Spiel behalten', watch: 'Ein Spiel ansehen', games: 'Spiele:',
+        level: 'Level', score: 'Punkte', watchStart: 'Klicken oder eine Taste drücken, um ',
+        watchTap: 'Tippen, um ', watchEnd: ' anzusehen',
+        noHandOver: 'Das Spiel lässt sich erst nach „Noch einmal spielen“ ansehen: ',
+        watchLater: 'Ein Spiel lässt sich ansehen, wenn Trazo nicht läuft: erst Trazo verlassen ' +
+                    '(Esc im Menü), dann das Spiel wählen oder hierher ziehen.',
+        badName: 'Nicht angesehen: ?replay= nennt eine Datei dieser Seite mit einem schlichten ' +
+                 'Namen (Buchstaben, Ziffern, ., _, -), keinen Pfad und keine Adresse: ' }
     : { start: 'Click or press a key to start', tap: 'Tap to start',
         loading: 'Loading…', ended: 'Trazo has ended.',
         again: 'Play again', failed: 'Trazo could not run: ',
@@ -26,7 +34,15 @@
         fill: 'Fill the window', paused: 'Paused while the window is not active',
         pausedTouch: 'Paused – tap to play on', of: 'of', back: 'Back',
         more: ['Help', 'Graphics', 'Music', 'Effects', 'Screen dump', 'Full screen', 'Fill'],
-        missing: ' is missing or did not arrive' };
+        missing: ' is missing or did not arrive',
+        keep: 'Keep this game', watch: 'Watch a game', games: 'Games:',
+        level: 'level', score: 'score', watchStart: 'Click or press a key to watch ',
+        watchTap: 'Tap to watch ', watchEnd: '',
+        noHandOver: 'The game can be watched after Play again: ',
+        watchLater: 'A game can be watched while Trazo is not running: leave Trazo first ' +
+                    '(Esc on the menu), then choose the game or drop it here.',
+        badName: 'Not watched: ?replay= names a file of this site by a plain name (letters, ' +
+                 'digits, ., _, -), no path and no address: ' };
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
   const stage = $('stage');
@@ -173,6 +189,7 @@
 
   function failed(what) {
     page.state = 'failed';
+    body.classList.remove('running');
     $('ended').hidden = true;
     $('progress').hidden = true;
     $('progress-text').textContent = '';
@@ -466,6 +483,7 @@
   // --- Starting and ending ---
 
   function coverText() {
+    if (page.replay) return watchCoverText();
     return page.input === 'touch' ? texts.tap : texts.start;
   }
 
@@ -476,11 +494,12 @@
     cover.removeEventListener('click', start);
     cover.hidden = true;
     page.state = 'running';
+    body.classList.add('running');
     canvas.focus();
     // A tap on a phone also takes the whole screen, where the browser allows it.
     if (event && page.input === 'touch' && !document.fullscreenElement) toggleFullscreen();
     holdWakeLock();
-    Module.callMain([]);
+    Module.callMain(programArguments());
     showPaused();
   }
 
@@ -488,6 +507,7 @@
     page.state = 'ready';
     $('progress').hidden = true;
     $('progress-text').textContent = '';
+    showCoverNote();
     showOver(cover, coverText());
     cover.addEventListener('click', start);
     window.addEventListener('keydown', start, true);
@@ -499,9 +519,11 @@
     location.reload();
   }
 
-  function ended() {
+  function ended(status) {
     if (page.state === 'failed') return;
     page.state = 'ended';
+    body.classList.remove('running');
+    showProgramWords(status);
     releaseEverything();
     holdWakeLock();
     showPaused();
@@ -583,6 +605,290 @@
     link.href = url;
   }
 
+  // --- Recorded games: every game played is kept for download, and a game can be watched ---
+
+  // The program records every game played (its own --record) into a folder of its file system;
+  // each file it closes there is offered as "Keep this game". A game to watch is handed to the
+  // program's --replay, from a file chosen or dropped on the page, or from ?replay=NAME, a file
+  // served beside the page. Only while the program is not running: a game in progress is never
+  // thrown away for another one. After the program has ended, the chosen game is handed over to
+  // the page loaded afresh (the program runs once a page), through the browser's IndexedDB.
+  const gamesFolder = folder + '/games';
+  const watchFolder = folder + '/watch';
+  // The program reads no more of a recording than this and refuses a larger one: the page hands
+  // over one byte more, so that a file of any size gets the program's own answer, at once.
+  const MaxRecordingSize = 64 * 1024 * 1024;
+  // The trailer: "TZND", cut short (u8), polls (u64), frames, milliseconds (u32), level, score,
+  // spare lives, claimed pixels (i32 each), the playfield's hash (u64), CRC-32 (u32).
+  const TrailerSize = 49;
+  page.games = [];
+  page.said = [];
+  page.replay = null;
+  page.replayOutcome = null;
+  page.watching = false;
+
+  $('watch').textContent = $('watch-cover').textContent = $('watch-ended').textContent =
+    texts.watch;
+  $('ended-keep').textContent = $('more-keep').textContent = texts.keep;
+
+  function prepareGameFolders() {
+    FS.mkdir(gamesFolder);
+    FS.mkdir(watchFolder);
+  }
+
+  function programArguments() {
+    if (!page.replay) return ['--record', 'games/game.trz'];
+    const { name, bytes } = page.replay;
+    FS.writeFile(`${watchFolder}/${name}`, bytes);
+    page.replay.bytes = null;
+    page.watching = true;
+    return ['--replay', 'watch/' + name];
+  }
+
+  // The level and score a recording ended with, from its trailer; null when it has none.
+  function recordingFigures(bytes) {
+    const at = bytes.length - TrailerSize;
+    if (at < 0 || String.fromCharCode(...bytes.subarray(at, at + 4)) !== 'TZND') return null;
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+    return { level: view.getInt32(at + 21, true), score: view.getInt32(at + 25, true) };
+  }
+
+  // trazo-2026-12-13-level-3-score-1234.trz, the day the game ended; a second game of the same
+  // day and figures gets -2, and so on.
+  function keepName(figures) {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    const day = `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+    const stem = `trazo-${day}-level-${figures.level}-score-${figures.score}`;
+    let name = stem + '.trz';
+    for (let i = 2; page.games.some((game) => game.name === name); ++i) name = `${stem}-${i}.trz`;
+    return name;
+  }
+
+  function offerGame(path) {
+    if (!/^game(-\d+)?\.trz$/.test(path.split('/').pop()) ||
+        path.slice(0, path.lastIndexOf('/')) !== gamesFolder) return;
+    let bytes;
+    try {
+      bytes = FS.readFile(path);
+      FS.unlink(path);  // the page holds it now; the memory is the player's
+    } catch (e) {
+      return;
+    }
+    const figures = recordingFigures(bytes);
+    if (!figures) return;
+    const name = keepName(figures);
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    page.games.push({ name, url, level: figures.level, score: figures.score });
+    showGames();
+  }
+
+  // The newest game is "Keep this game" (in the footer, the touch menu and the ended screen); the
+  // earlier ones of this visit stay in the footer by their figures.
+  function showGames() {
+    const list = $('games');
+    const newest = page.games.length - 1;
+    list.replaceChildren(...page.games.flatMap((game, i) => {
+      const link = Object.assign(document.createElement('a'), {
+        href: game.url, download: game.name, title: game.name,
+        textContent: i === newest ? texts.keep
+                                  : `${texts.level} ${game.level}, ${texts.score} ${game.score}`,
+      });
+      if (i === newest) link.className = 'keep';
+      return [' ', link];
+    }));
+    if (page.games.length > 1) list.prepend(texts.games);
+    const game = page.games[newest];
+    for (const link of [$('ended-keep'), $('more-keep')]) {
+      link.href = game.url;
+      link.download = game.name;
+      link.title = game.name;
+      link.hidden = false;
+    }
+  }
+  $('more-keep').addEventListener('click', () => closeMore());
+
+  // The program's last words on its error output, shown when it ends with an error (a recording
+  // it cannot replay says why); a replay's end, said on its standard output, shown for a while.
+  function heardProgram(text, error) {
+    if (error) {
+      page.said.push(text);
+      if (page.said.length > 4) page.said.shift();
+    } else if (/^trazo: the replay /.test(text)) {
+      page.replayOutcome = text;
+      const words = text.slice('trazo: '.length);
+      notice(words.charAt(0).toUpperCase() + words.slice(1));
+    }
+  }
+
+  function showProgramWords(status) {
+    const said = $('ended-said');
+    said.textContent = status ? page.said.join('\n') : '';
+    said.hidden = !said.textContent;
+  }
+
+  let noticeTimer = 0;
+  function notice(text, seconds = 10) {
+    const shown = $('notice');
+    shown.textContent = text;
+    shown.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => {
+      shown.hidden = true;
+    }, seconds * 1000);
+  }
+
+  // A name for the program's file system: the file's own where it is plain, never a path.
+  function plainName(name) {
+    const plain = String(name || '').split(/[\\/]/).pop().replace(/[^A-Za-z0-9._-]/g, '_')
+      .replace(/^[._-]+/, '').slice(0, 80);
+    return plain || 'game.trz';
+  }
+
+  function watchCoverText() {
+    const begin = page.input === 'touch' ? texts.watchTap : texts.watchStart;
+    return begin + page.replay.name + texts.watchEnd;
+  }
+
+  function showCoverNote() {
+    const note = $('cover-note');
+    note.textContent = page.coverNote || '';
+    note.hidden = !page.coverNote;
+  }
+
+  async function readAtMost(blob) {
+    return new Uint8Array(await blob.slice(0, MaxRecordingSize + 1).arrayBuffer());
+  }
+
+  async function watch(file) {
+    if (page.state === 'running' || page.state === 'reloading') {
+      notice(texts.watchLater);
+      return;
+    }
+    if (page.state !== 'ready' && page.state !== 'ended') return;
+    let replay;
+    try {
+      replay = { name: plainName(file.name), bytes: await readAtMost(file) };
+    } catch (e) {
+      // A folder dropped, a file gone or unreadable.
+      notice(`${file.name}: ${e && e.message ? e.message : e}`);
+      return;
+    }
+    if (page.state !== 'ready' && page.state !== 'ended') return;
+    if (page.state === 'ready') {
+      page.replay = replay;
+      start(null);
+    } else if (page.state === 'ended') {
+      page.state = 'reloading';
+      try {
+        await handOver(replay);
+      } catch (e) {
+        // No storage (a private window may have none): the page stays as it is and says so.
+        page.state = 'ended';
+        notice(texts.noHandOver + (e && e.message ? e.message : String(e)));
+        return;
+      }
+      location.reload();
+    }
+  }
+
+  function replayStore(mode, use) {
+    return new Promise((resolve, reject) => {
+      const opening = indexedDB.open('trazo', 1);
+      opening.onupgradeneeded = () => opening.result.createObjectStore('replay');
+      opening.onerror = () => reject(opening.error);
+      opening.onsuccess = () => {
+        const db = opening.result;
+        const transaction = db.transaction('replay', mode);
+        const request = use(transaction.objectStore('replay'));
+        transaction.oncomplete = () => {
+          db.close();
+          resolve(request.result);
+        };
+        transaction.onerror = transaction.onabort = () => {
+          db.close();
+          reject(transaction.error);
+        };
+      };
+    });
+  }
+  function handOver(replay) {
+    return replayStore('readwrite', (store) => store.put(replay, 'next'));
+  }
+  // Taken once: a reload after it plays again.
+  async function takeHandedOver() {
+    if (!window.indexedDB) return null;
+    try {
+      const replay = await replayStore('readonly', (store) => store.get('next'));
+      if (replay) await replayStore('readwrite', (store) => store.delete('next'));
+      return replay && replay.bytes instanceof Uint8Array ? replay : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // ?replay=NAME: a plain file name of the site's own folder, fetched with the page's archives.
+  async function replayAsked() {
+    const handed = await takeHandedOver();
+    if (handed) {
+      page.replay = { name: plainName(handed.name), bytes: handed.bytes };
+      return;
+    }
+    const name = new URLSearchParams(location.search).get('replay');
+    if (name === null) return;
+    if (!/^[A-Za-z0-9_][A-Za-z0-9._-]{0,79}$/.test(name)) {
+      page.coverNote = texts.badName + JSON.stringify(name);
+      return;
+    }
+    try {
+      const response = await fetch(name);
+      if (!response.ok || !response.body) throw new Error();
+      const reader = response.body.getReader();
+      const parts = [];
+      let length = 0;
+      while (length <= MaxRecordingSize) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        length += value.length;
+      }
+      reader.cancel().catch(() => {});
+      page.replay = { name, bytes: await readAtMost(new Blob(parts)) };
+    } catch (e) {
+      page.coverNote = name + texts.missing;
+    }
+  }
+
+  $('watch-file').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) watch(file);
+  });
+  for (const id of ['watch', 'watch-cover', 'watch-ended']) {
+    $(id).addEventListener('click', (event) => {
+      event.stopPropagation();  // not a click on the cover that starts a game
+      event.currentTarget.blur();
+      if (page.state === 'running') notice(texts.watchLater);
+      else if (page.state === 'ready' || page.state === 'ended') $('watch-file').click();
+    });
+  }
+  // A file dropped anywhere on the page.
+  document.addEventListener('dragover', (event) => {
+    if (![...event.dataTransfer.types].includes('Files')) return;
+    event.preventDefault();
+    // Taken also while the program runs, so that the page can say why it does not watch it.
+    event.dataTransfer.dropEffect = 'copy';
+    body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => body.classList.remove('dropping'));
+  document.addEventListener('drop', (event) => {
+    body.classList.remove('dropping');
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (!file) return;
+    event.preventDefault();
+    watch(file);
+  });
+
   // --- Loading: the program and the archives, with the bytes shown as they come ---
 
   const loaded = new Map();
@@ -636,7 +942,7 @@
     showProgress();
     try {
       const names = ['trazo.wasm', ...archives];
-      const files = await Promise.all(names.map(fetchCounting));
+      const [files] = await Promise.all([Promise.all(names.map(fetchCounting)), replayAsked()]);
       names.forEach((name, i) => loaded.set(name, files[i]));
     } catch (e) {
       failed(e.message || String(e));
@@ -686,8 +992,14 @@
 
   window.Module = {
     canvas,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    print: (text) => {
+      console.log(text);
+      heardProgram(text, false);
+    },
+    printErr: (text) => {
+      console.warn(text);
+      heardProgram(text, true);
+    },
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(loaded.get('trazo.wasm'), imports).then(
         (result) => {
@@ -701,6 +1013,7 @@
       () => {
         FS.mkdir(folder);
         FS.chdir(folder);
+        prepareGameFolders();
         for (const name of archives) {
           FS.writeFile(`${folder}/${name}`, loaded.get(name));
           loaded.delete(name);
@@ -710,7 +1023,10 @@
         FS.close = function (stream) {
           const written = stream && stream.path && (stream.flags & 3) !== 0;
           const result = close.apply(this, arguments);
-          if (written) offerDump(stream.path);
+          if (written) {
+            offerDump(stream.path);
+            offerGame(stream.path);
+          }
           return result;
         };
       },

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trazo: %s\n", fault.c_str());
             return 2;
         }
-        ReplayGame(recording);
+        ReplayGame(recording, true);
     }
     if (!options.record.empty()) {
 #ifdef _WIN32

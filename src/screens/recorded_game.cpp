@@ -65,6 +65,10 @@ struct Session {
     RecordingFigures outcome;
     bool overShowing = false;
     DWORD endedAt = 0;
+    bool tellOutcome = false;  // the replay's end is said on the standard output
+    // A game cut short by the program's end is compared where its last answer was given.
+    bool lastAnswerSeen = false;
+    RecordingFigures atLastAnswer;
 };
 
 Session S;
@@ -108,8 +112,19 @@ void ApplyDueChanges() {
     }
 }
 
+// A game cut short by the program's end stopped between two turns of the main loop, after its last
+// answer: its figures are taken as the next turn begins.
+void SeeLastAnswer() {
+    if (!S.atEnd || S.lastAnswerSeen || S.leaving) return;
+    S.atLastAnswer = CurrentFigures();
+    S.lastAnswerSeen = true;
+}
+
 int ReplayTap(int virtualKey, int) {
     if (!S.counting) return 0;
+    // The first poll past the last answer in a turn that is no game frame (a pause): a game cut
+    // short stopped before it.
+    SeeLastAnswer();
     S.polls += 1;
     // A wait for a key that the recording holds down polls without looking at messages: Esc on the
     // keyboard and a quit request still leave the replay.
@@ -178,9 +193,49 @@ void FinishRecording(bool cutShort) {
     std::fflush(stdout);
 }
 
+std::string FiguresText(const RecordingFigures& f) {
+    char text[160];
+    std::snprintf(text, sizeof text, "level %d, score %d, %d spare lives, %d pixels claimed",
+                  static_cast<int>(f.level), static_cast<int>(f.score), static_cast<int>(f.lives),
+                  static_cast<int>(f.claimedPixels));
+    return text;
+}
+
+// What a watched replay ended with, beside what its recording says: a player (or the page around
+// the program) sees that the game ran as it was played.
+void TellOutcome() {
+    const RecordingFigures& want = S.replay.figures;
+    // The recorded game stopped with the program; the replay ends it with Esc after that.
+    const bool cutShort = want.cutShort != 0;
+    const RecordingFigures& got = cutShort && S.lastAnswerSeen ? S.atLastAnswer : S.outcome;
+    std::string line;
+    if (cutShort && want.frames == 0 && want.polls == 0) {
+        line = "the recorded game was closed before its first frame: nothing was played";
+    } else if (S.leaving && !S.atEnd) {
+        line = "the replay was left before its end, at " + FiguresText(got);
+    } else if ((!cutShort || S.lastAnswerSeen) && got.level == want.level &&
+               got.score == want.score && got.lives == want.lives &&
+               got.claimedPixels == want.claimedPixels && got.fieldHash == want.fieldHash &&
+               got.frames == want.frames && got.polls == want.polls) {
+        line = "the replay ended as recorded: " + FiguresText(got);
+    } else {
+        char counts[160];
+        std::snprintf(counts, sizeof counts, "; %u frames, %llu key polls (recorded %u, %llu)%s",
+                      static_cast<unsigned>(got.frames), static_cast<unsigned long long>(got.polls),
+                      static_cast<unsigned>(want.frames),
+                      static_cast<unsigned long long>(want.polls),
+                      got.fieldHash == want.fieldHash ? "" : ", another playfield");
+        line = "the replay ended differently from its recording: " + FiguresText(got) +
+               " (recorded: " + FiguresText(want) + ")" + counts;
+    }
+    std::printf("trazo: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 void EndReplay() {
     S.outcome = CurrentFigures();
     S.outcomeReady = true;
+    if (S.tellOutcome) TellOutcome();
     S.mode = Mode::Off;
     S.inGame = false;
     S.counting = false;
@@ -263,8 +318,9 @@ bool ReadRecordingFile(const std::string& path, Recording* recording, std::strin
     return false;
 }
 
-void ReplayGame(Recording recording) {
+void ReplayGame(Recording recording, bool tellOutcome) {
     ResetRecordedGames();
+    S.tellOutcome = tellOutcome;
     S.mode = Mode::Replaying;
     S.replay = std::move(recording);
     KeyPollFilter = ReplayTap;
@@ -359,6 +415,7 @@ void RecordGameStart() {
 
 void RecordGameFrame() {
     if (!S.inGame) return;
+    if (S.mode == Mode::Replaying) SeeLastAnswer();  // before the frame moves anything
     S.frames += 1;
     S.pollsSinceFrame = 0;
     if (S.counting) return;

@@ -26,8 +26,9 @@ bool RecordingWriteFailed();
 bool ReadRecordingFile(const std::string& path, Recording* recording, std::string* fault);
 
 // The next game started plays the recording back: its random state, language and FastGraphics,
-// then its key answers instead of the keyboard's.
-void ReplayGame(Recording recording);
+// then its key answers instead of the keyboard's. With tellOutcome its end is said on the standard
+// output: "trazo: the replay ended as recorded: level 3, score 1234, ...", or how it differs.
+void ReplayGame(Recording recording, bool tellOutcome = false);
 // A replay is waiting for its game to start, or playing.
 bool ReplayActive();
 // Starts the game of the replay that ReplayGame set up.

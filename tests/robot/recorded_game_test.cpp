@@ -154,6 +154,46 @@ TEST_F(RecordedGameTest, EscLeavesAReplayFromItsPauses) {
     LeaveSilentSeat(seat);
 }
 
+// A replay watched on screen says how it ended beside its recording, on the standard output (the
+// browser's page shows it): as recorded (a game cut short in its pause, and one cut short between
+// two game frames), differently (a recording whose score was changed), or left by the player
+// before its end.
+TEST_F(RecordedGameTest, AWatchedReplaySaysHowItEnded) {
+    RecordGamePausedAtItsEnd("paused.trz");
+    RecordGamesTo("short.trz");
+    {
+        robot::RobotGame game(7);
+        for (int frame = 0; frame < 200; ++frame) game.Frame();
+        RecordProgramEnd();
+    }
+    RecordGamesTo("");
+    const Recording recordings[] = {Read("paused.trz"), Read("short.trz")};
+    const SilentSeat seat = TakeSilentSeat();
+    const struct {
+        int recording;
+        int scoreChange;
+        bool leave;
+        const char* said;
+    } cases[] = {{0, 0, false, "trazo: the replay ended as recorded: level 1, score "},
+                 {1, 0, false, "trazo: the replay ended as recorded: level 1, score "},
+                 {0, 5, false, "trazo: the replay ended differently from its recording: level 1"},
+                 {1, 0, true, "trazo: the replay was left before its end, at level 1"}};
+    for (const auto& c : cases) {
+        Recording watched = recordings[c.recording];
+        watched.figures.score += c.scoreChange;
+        ReplayGame(watched, true);
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(ReplayReachesTheTitle(1000, [&](int turn) {
+            if (c.leave && turn == 30) LeaveReplay();
+        }));
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.recording << ": " << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        ResetRecordedGames();
+    }
+    LeaveSilentSeat(seat);
+}
+
 // A game closed before its first frame verifies (nothing was played, and nothing differs).
 TEST_F(RecordedGameTest, AGameClosedBeforeItsFirstFrameVerifies) {
     RecordGamesTo("unplayed.trz");

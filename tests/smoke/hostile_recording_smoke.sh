@@ -183,6 +183,8 @@ sleep 7  # the game, its pause, the game-over screen's three seconds
 leave_through_menu || fail "the replay of a game ended in its pause did not reach the title"
 wait "$pid" || fail "the replay of the paused game exited $?"
 pid=
+grep -q "^trazo: the replay ended as recorded: level 1, score " replay.txt ||
+    fail "the replay of the paused game did not say it ended as recorded: $(cat replay.txt)"
 
 # A game whose recording cannot be written when it ends (its folder went away): said, exit 1.
 mkdir gone

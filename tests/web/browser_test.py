@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The browser build played in headless Chromium, as a player would.
 
-    browser_test.py SITE_DIR PACK_TOOL [--screenshots DIR] [--phone-only]
+    browser_test.py SITE_DIR PACK_TOOL [--native BUILD_DIR] [--screenshots DIR]
+                    [--phone-only | --games-only]
     browser_test.py SITE_DIR --measure FRAME_COST_JS [--screenshots DIR]
     browser_test.py SITE_DIR PACK_TOOL --idle-cost SECONDS
 
@@ -11,12 +12,20 @@ the program; the canvas shows the title picture, F1 there opens the page's dialo
 box, then the help box) and Enter closes it, the title stays; Alt+Enter switches the browser's
 full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
 and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
-is offered as a download; the page's audio context runs; in a browser that prefers German the
-menu is German; Esc on Credits ends the program and the page says so, and Enter plays again.
+is offered as a download; the page's audio context runs; Esc ends the game, whose recording the
+page offers as "Keep this game" (trazo-DAY-level-L-score-S.trz): the browser downloads it and the
+desktop trazo --verify (of the native build PACK_TOOL is in) passes it; in a browser that prefers
+German the menu is German; Esc on Credits ends the program and the page says so, and Enter plays
+again. A game the desktop robot records now, chosen with the cover's "Watch a game", replays in
+the page to its end, where the page shows the program's "the replay ended as recorded" with the
+recording's figures; dropped while the program runs it is refused; a garbage file dropped on the
+ended page and a 200 MB one chosen there each give the program's own error after the page loads
+afresh; ?replay=robot.trz (served beside the page) replays and Esc leaves it; ?replay= with a path
+or an address is refused on the cover.
 Then a phone (390 x 844 and 844 x 390, device pixel ratio 3) by touch events only: the cover
 tapped, OK for the menu and a game, a trail that claims ground drawn by the direction control never
 lifted (exactly one cursor key held at a time), Pause tapped by a second finger while the first
-steers, Back to the menu; the game's share of the screen, no control over it, every control 48
+steers, Back to the menu, "Keep this game" in the "⋯" menu; the game's share of the screen, no control over it, every control 48
 pixels or more; the manifest and the service worker's cache of the whole site; the site reloaded
 with the server gone (every request dropped) and a game started; a faked standard gamepad
 (navigator.getGamepads) that starts the cover and claims ground. And the console has no error.
@@ -33,7 +42,9 @@ screen, then hides the tab, and on each measures for SECONDS the processor share
 renderer and GPU processes, the gamepad polls and the canvas presentations a second.
 
 --screenshots DIR keeps a PNG of the page at every step, and at a failure the page and the canvas.
---phone-only runs only the phone, offline and gamepad checks (quicker while working on the page).
+--phone-only runs only the phone, offline and gamepad checks (quicker while working on the page);
+--games-only only the game kept and the games watched. --native names the native build (trazo,
+the robot and the data), by default the one PACK_TOOL is in.
 """
 
 import argparse
@@ -43,8 +54,10 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -615,7 +628,7 @@ class Player:
             return {x: box.left + box.width / 2, y: box.top + box.height / 2,
                     shown: box.width > 0 && box.height > 0 && style.display !== 'none' &&
                            style.visibility !== 'hidden',
-                    text: cover.textContent.trim()};
+                    text: document.getElementById('cover-text').textContent.trim()};
         })()''')
         if not cover or not cover['shown']:
             self.fail('cover', 'the page is ready but shows no #cover')
@@ -848,6 +861,219 @@ class Player:
             self.fail('again', 'Enter on the ended page did not load the game again')
         self.passes('Enter on the ended page plays again (the page loads afresh to its cover)')
 
+    # --- Games kept and watched ---
+
+    def keep_game(self):
+        # Esc ends the game: the program's recording of it is offered as "Keep this game", named
+        # with the day, level and score; the browser downloads it, and the desktop program
+        # verifies it.
+        page = self.page
+        page.key('Escape')
+        link = page.wait_for('''(() => {
+            const link = document.querySelector('#games a.keep');
+            return link && link.offsetWidth > 0 && {name: link.download, text: link.textContent};
+        })()''', 10)
+        named = link and re.fullmatch(r'trazo-\d{4}-\d\d-\d\d-level-(\d+)-score-(\d+)\.trz',
+                                      link['name'])
+        if not named or link['text'] != 'Keep this game':
+            self.fail('keep', f'Esc ended the game, but the page offers no "Keep this game" '
+                              f'named trazo-DAY-level-L-score-S.trz: {link}')
+        page.screenshot('keep')
+        downloads = os.path.join(self.work, 'downloads')
+        os.makedirs(downloads, exist_ok=True)
+        page.browser.send('Browser.setDownloadBehavior', {'behavior': 'allow',
+                                                          'downloadPath': downloads})
+        page.click(*page.centre('#games a.keep'))
+        kept = os.path.join(downloads, link['name'])
+        deadline = time.monotonic() + 10
+        while not os.path.isfile(kept) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        if not os.path.isfile(kept):
+            self.fail('keep', f'a click on "Keep this game" downloaded no {link["name"]}: '
+                              f'{os.listdir(downloads)}')
+        verified = subprocess.run([os.path.join(self.native, 'trazo'), '--verify', kept],
+                                  capture_output=True, text=True, timeout=60)
+        figures = re.search(r'^replayed: level (\d+), score (\d+),', verified.stdout, re.M)
+        if verified.returncode != 0 or not figures or figures.groups() != named.groups():
+            self.fail('keep', f'the desktop trazo --verify {link["name"]} exits '
+                              f'{verified.returncode}: {verified.stdout} {verified.stderr}')
+        self.passes(f'Esc ends the game; "Keep this game" downloads {link["name"]} '
+                    f'({os.path.getsize(kept)} bytes), which the desktop trazo --verify passes '
+                    f'(level {named[1]}, score {named[2]})')
+
+    def desktop_recording(self):
+        """A game recorded by the desktop robot now: its path in the served folder, and what
+        its trailer says."""
+        folder = os.path.join(self.work, 'robot')
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run([os.path.join(self.native, 'tools', 'robot', 'trazo-robot'), '--data',
+                        os.path.join(self.native, 'data'), '--levels', '1', '--record', folder],
+                       check=True, capture_output=True, timeout=120)
+        path = os.path.join(self.served, 'robot.trz')
+        shutil.copy(os.path.join(folder, 'game.trz'), path)
+        with open(path, 'rb') as file:
+            trailer = file.read()[-49:]
+        fields = struct.unpack('<4sBQIIiiiiQI', trailer)
+        names = ('magic', 'cut_short', 'polls', 'frames', 'milliseconds', 'level', 'score',
+                 'lives', 'claimed')
+        return path, dict(zip(names, fields))
+
+    def choose_file(self, button, path):
+        """A click on BUTTON opens the file chooser; PATH is chosen in it."""
+        page = self.page
+        opened = []
+
+        def listener(message):
+            if message.get('method') == 'Page.fileChooserOpened' and \
+                    message.get('sessionId') == page.session:
+                opened.append(message['params'])
+        page.browser.listeners.append(listener)
+        try:
+            page.send('Page.setInterceptFileChooserDialog', {'enabled': True})
+            page.click(*page.centre(button))
+            deadline = time.monotonic() + 5
+            while not opened and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if not opened:
+                self.fail('choose', f'a click on {button} opened no file chooser')
+            page.send('DOM.setFileInputFiles', {'files': [path],
+                                                'backendNodeId': opened[0]['backendNodeId']})
+        finally:
+            page.browser.listeners.remove(listener)
+            page.send('Page.setInterceptFileChooserDialog', {'enabled': False})
+
+    def drop_file(self, name, data):
+        """A file dropped on the page, as the browser hands it to the page's handlers."""
+        self.page.evaluate(f'''(() => {{
+            const bytes = Uint8Array.from(atob({json.dumps(base64.b64encode(data).decode())}),
+                                          (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], {json.dumps(name)}));
+            const where = document.getElementById('canvas');
+            for (const type of ['dragenter', 'dragover', 'drop'])
+                where.dispatchEvent(new DragEvent(type, {{dataTransfer: transfer, bubbles: true,
+                                                         cancelable: true}}));
+        }})()''')
+
+    def program_error(self, label, start, said):
+        """After START (a file handed over), the page loads afresh, a click starts the program,
+        and its error, which contains SAID, is shown on the ended page."""
+        page = self.page
+        page.evaluate('window.trazoBeforeWatch = true')
+        start()
+        text = page.wait_for(f'!window.trazoBeforeWatch && ({STATE}) === "ready" && '
+                             f'document.getElementById("cover-text").textContent', 30)
+        if not text or 'watch' not in text:
+            self.fail(label, f'the page did not load afresh offering the game to watch: {text!r}')
+        page.click(*page.centre('#cover'))
+        shown = page.wait_for(f'''({STATE}) === "ended" && (() => {{
+            const said = document.getElementById('ended-said');
+            return !said.hidden && said.offsetWidth > 0 && said.textContent;
+        }})()''', 20)
+        if not shown or said not in shown:
+            self.fail(label, f'the program\'s error "{said}" is not shown on the ended page: '
+                             f'{shown!r} (state {page.evaluate(STATE)!r})')
+        page.screenshot(label)
+        return shown
+
+    def watch_games(self):
+        page = self.page
+        path, want = self.desktop_recording()
+        # In English again, the page loaded afresh to its cover.
+        agent = page.evaluate('navigator.userAgent')
+        page.send('Emulation.setUserAgentOverride', {'userAgent': agent,
+                                                     'acceptLanguage': 'en-US,en'})
+        page.send('Page.navigate', {'url': f'{self.url}/index.html'})
+        if page.wait_for(f'navigator.language === "en-US" && ({STATE}) === "ready"', 30) is None:
+            self.fail('watch', f'the page did not get ready in English (state '
+                               f'{page.evaluate(STATE)!r})')
+        figures = (f'level {want["level"]}, score {want["score"]}, {want["lives"]} spare lives, '
+                   f'{want["claimed"]} pixels claimed')
+        # Chosen on the cover: the program replays it at the game's pace to its end, says so, and
+        # the title comes back.
+        started = time.monotonic()
+        self.choose_file('#watch-cover', path)
+        if not page.wait_for(f'({STATE}) === "running" && window.trazoPage.watching', 10):
+            self.fail('watch', f'the game chosen on the cover is not watched (state '
+                               f'{page.evaluate(STATE)!r})')
+        outcome = page.wait_for('window.trazoPage.replayOutcome', want['frames'] / 40 + 20)
+        shown = page.evaluate('document.getElementById("notice").textContent')
+        if outcome != f'trazo: the replay ended as recorded: {figures}' or \
+                shown.lower() != outcome[len('trazo: '):].lower():
+            self.fail('watch', f'the desktop game replayed in the page ended with "{outcome}" '
+                               f'(the page shows "{shown}"), not as recorded: {figures}')
+        page.screenshot('watched')
+        self.wait_for_screen('watched-title', self.shows('TITEL'), 10)
+        self.passes(f'a desktop game chosen on the cover replays in the page to its end in '
+                    f'{time.monotonic() - started:.0f} s ({want["frames"] / 40:.0f} s of play): '
+                    f'"{shown}", the recording\'s figures; the title comes back')
+        # Dropped while the program runs: nothing is thrown away, the page says what to do.
+        with open(path, 'rb') as file:
+            self.drop_file('robot.trz', file.read())
+        said = page.wait_for('(notice => !notice.hidden && notice.textContent.includes("leave") && '
+                             'notice.textContent)(document.getElementById("notice"))', 5)
+        if not said or page.evaluate(STATE) != 'running':
+            self.fail('drop-running', f'a game dropped while Trazo runs: {said!r}')
+        self.passes(f'a game dropped while Trazo runs is refused: "{said}"')
+        # The program ends (Esc, Credits, Esc); a garbage file dropped on the ended page, and a
+        # huge one chosen there, give the program's own errors at once.
+        page.key('Escape')
+        self.wait_for_screen('watch-menu', self.shows('EMENU1'), 20)
+        page.key('ArrowDown')
+        page.key('Escape')
+        if not page.wait_for(f'({STATE}) === "ended"', 10):
+            self.fail('watch-end', 'Esc on Credits did not end the program')
+        garbage = bytes((i * 7919 + 13) % 251 for i in range(3000))
+        said = self.program_error('garbage', lambda: self.drop_file('garbage.trz', garbage),
+                                  'trazo: watch/garbage.trz: ')
+        huge = os.path.join(self.work, 'huge.trz')
+        with open(huge, 'wb') as file:
+            file.truncate(200 << 20)
+        said_huge = self.program_error('huge', lambda: self.choose_file('#watch-ended', huge),
+                                       'watch/huge.trz: is too large to be a recording')
+        self.passes(f'a garbage file dropped on the ended page gives "{said.strip()}"; a file of '
+                    f'200 MB chosen there "{said_huge.strip()}"')
+        # ?replay=NAME: a recording served with the site; Esc leaves it.
+        page.send('Page.navigate', {'url': f'{self.url}/index.html?replay=robot.trz'})
+        text = page.wait_for(f'({STATE}) === "ready" && '
+                             f'document.getElementById("cover-text").textContent', 30)
+        if text != 'Click or press a key to watch robot.trz':
+            self.fail('replay-link', f'?replay=robot.trz: the cover says {text!r}')
+        page.click(*page.centre('#cover'))
+        if not page.wait_for(f'({STATE}) === "running" && window.trazoPage.watching', 10):
+            self.fail('replay-link', 'a click did not start the replay of ?replay=robot.trz')
+        time.sleep(3)
+        page.key('Escape')
+        outcome = page.wait_for('window.trazoPage.replayOutcome', 10)
+        if not outcome or not outcome.startswith('trazo: the replay was left before its end'):
+            self.fail('replay-link', f'Esc in the replay of ?replay=robot.trz: {outcome!r}')
+        self.wait_for_screen('replay-link-title', self.shows('TITEL'), 10)
+        self.passes(f'?replay=robot.trz replays the recording served with the site; Esc leaves '
+                    f'it: "{outcome}", then the title')
+        # Anything but a plain name is refused, said on the page, and never fetched.
+        for name in ('../robot.trz', 'https://example.org/robot.trz', '%2Frobot.trz'):
+            self.server.missing.clear()
+            page.send('Page.navigate', {'url': f'{self.url}/index.html?replay={name}'})
+            note = page.wait_for(f'({STATE}) === "ready" && '
+                                 f'document.getElementById("cover-note").textContent', 30)
+            cover = page.evaluate('document.getElementById("cover-text").textContent')
+            if not note or 'Not watched' not in note or \
+                    cover != 'Click or press a key to start' or self.server.missing:
+                self.fail('replay-refused', f'?replay={name}: the cover says {cover!r}, '
+                                            f'{note!r}; asked for {self.server.missing}')
+        page.screenshot('replay-refused')
+        # A plain name the site does not have: said on the cover, which still starts a game.
+        page.send('Page.navigate', {'url': f'{self.url}/index.html?replay=absent.trz'})
+        absent = page.wait_for(f'({STATE}) === "ready" && '
+                               f'document.getElementById("cover-note").textContent', 30)
+        if absent != 'absent.trz is missing or did not arrive':
+            self.fail('replay-absent', f'?replay=absent.trz: the cover says {absent!r}')
+        # The browser logs the answer 404 it was meant to get.
+        page.errors[:] = [error for error in page.errors
+                          if not (' 404 ' in error and error.endswith('/absent.trz'))]
+        self.passes(f'?replay= with a path or an address is refused on the page: "{note}"; a '
+                    f'name the site does not have is said to be missing: "{absent}"')
+
     # --- A phone, by touch only ---
 
     def emulate_phone(self, width, height):
@@ -975,7 +1201,7 @@ class Player:
         self.emulate_phone(390, 844)
         page.send('Page.navigate', {'url': f'{self.url}/index.html'})
         state = page.wait_for(f'(state => state !== "loading" && state)({STATE})', 60)
-        text = page.evaluate('document.getElementById("cover").textContent.trim()')
+        text = page.evaluate('document.getElementById("cover-text").textContent.trim()')
         if state != 'ready' or text != 'Tap to start':
             self.fail('phone-cover', f'on a phone the page is {state!r} and says "{text}"')
         # On a first visit the worker takes the page over once it has kept the whole site.
@@ -1033,6 +1259,20 @@ class Player:
         self.pause_by_touch()
         self.back_to_menu('phone-back')
         self.passes('Back ends the game; OK goes on to the menu')
+        # The game just ended is kept from the menu of the rest, by a link a thumb can hit.
+        self.tap_on('#more-button')
+        keep = page.wait_for('''(() => {
+            const link = document.getElementById('more-keep');
+            const box = link.getBoundingClientRect();
+            return link.offsetParent !== null && box.width >= 48 && box.height >= 48 &&
+                   /^trazo-.*\.trz$/.test(link.download) && link.textContent;
+        })()''', 5)
+        page.screenshot('phone-keep')
+        if keep != 'Keep this game':
+            self.fail('phone-keep', f'after Back the menu of the rest offers no "Keep this game" '
+                                    f'of 48 pixels or more: {keep!r}')
+        self.tap_on('#more-close')
+        self.passes('the menu of the rest (⋯) offers "Keep this game" for the game just ended')
         legend = page.evaluate('document.getElementById("keys").textContent')
         if 'Back' not in legend or 'leave' not in legend or 'Esc' in legend:
             self.fail('legend', f'the legend under the game on a phone says "{legend}"')
@@ -1125,8 +1365,23 @@ class Player:
             self.fail('console', 'the console shows errors:\n  ' + '\n  '.join(errors[:20]))
         self.passes(f'no error in the console ({len(self.page.console)} messages)')
 
-    def play(self, url, phone_only=False):
+    def play(self, url, phone_only=False, games_only=False):
         self.url = url
+        if games_only:
+            self.ready()
+            self.title()
+            self.menu()
+            self.game()
+            self.capture()
+            self.keep_game()
+            self.page.key('Enter')
+            self.wait_for_screen('title-after-game', self.shows('TITEL'), 10)
+            self.menu()
+            self.ending()
+            self.play_again()
+            self.watch_games()
+            self.console()
+            return
         if phone_only:
             self.phone()
             self.offline()
@@ -1143,9 +1398,11 @@ class Player:
         self.game()
         self.capture()
         self.screen_dump()
+        self.keep_game()
         self.german()
         self.ending()
         self.play_again()
+        self.watch_games()
         self.phone()
         self.offline()
         self.gamepad()
@@ -1273,6 +1530,10 @@ def main():
     parser.add_argument('pack', metavar='PACK_TOOL', nargs='?')
     parser.add_argument('--measure', metavar='FRAME_COST_JS')
     parser.add_argument('--screenshots', metavar='DIR')
+    parser.add_argument('--native', metavar='BUILD_DIR',
+                        help='the native build with trazo and the robot (PACK_TOOL\'s)')
+    parser.add_argument('--games-only', action='store_true',
+                        help='only a game kept and games watched')
     parser.add_argument('--phone-only', action='store_true',
                         help='only the phone, offline and gamepad checks')
     parser.add_argument('--idle-cost', metavar='SECONDS', type=float,
@@ -1312,7 +1573,12 @@ def main():
         else:
             if not os.path.isfile(os.path.join(site, 'index.html')):
                 raise Failure(f'{site} holds no index.html')
-            server = start_server(site)
+            # The site as it is, and beside it what a site hosts for ?replay=.
+            served = os.path.join(work, 'served')
+            os.mkdir(served)
+            for name in os.listdir(site):
+                os.symlink(os.path.join(site, name), os.path.join(served, name))
+            server = start_server(served)
         url = f'http://127.0.0.1:{server.server_address[1]}'
         browser = Browser(os.path.join(work, 'profile'), log)
         page = Page(browser, options.screenshots)
@@ -1325,8 +1591,15 @@ def main():
         else:
             player = Player(page, site, os.path.realpath(options.pack), work)
             player.server = server
+            player.served = served
+            # The native build the pack tool comes from: the desktop program and robot.
+            player.native = os.path.realpath(options.native or os.path.join(
+                os.path.dirname(os.path.realpath(options.pack)), '..', '..'))
+            for tool in ('trazo', 'tools/robot/trazo-robot'):
+                if not os.access(os.path.join(player.native, tool), os.X_OK):
+                    raise Failure(f'{tool} is missing from the native build {player.native}')
             started = time.monotonic()
-            player.play(url, options.phone_only)
+            player.play(url, options.phone_only, options.games_only)
             print(f'PASS: {player.passed} checks in {time.monotonic() - started:.0f} s')
         return 0
     except Failure as failure:
