@@ -28,9 +28,10 @@ of the pixels more than that.
 bench/frame_cost_web.cpp, with its .wasm beside it) and ONLY.ONE from SITE_DIR, and prints the
 cost of a game frame at levels 1, 20 and 100 as the program measured it in the page.
 
---idle-cost SECONDS plays to the title, the menu, a game at level 1, the pause and the game-over
-screen, then hides the tab, and on each measures for SECONDS the processor share of Chromium's
-renderer and GPU processes, the gamepad polls and the canvas presentations a second.
+--idle-cost SECONDS plays to the title, the menu, a game at level 1 (hidden a while behind the
+browser's back, as a tab behind another), the pause and the game-over screen, and on each measures
+for SECONDS the processor share of Chromium's renderer and GPU processes, the gamepad polls and the
+canvas presentations a second, and says whether the audio context runs.
 
 --screenshots DIR keeps a PNG of the page at every step, and at a failure the page and the canvas.
 --phone-only runs only the phone, offline and gamepad checks (quicker while working on the page).
@@ -1224,7 +1225,7 @@ def idle_cost(player, browser, url, seconds):
     steps = [([], 'title'), (['Escape'], 'menu'), (['Enter'], 'game, level 1'),
              (['p'], 'pause'), (['p', 'Escape'], 'game over')]
     print(f'{"screen":16} {"renderer":>9} {"GPU":>7} {"gamepad polls":>14} {"presents":>9} '
-          f'{"pixels presented":>17}  (a second, over {seconds:g} s)')
+          f'{"pixels presented":>17}  audio  (a second, over {seconds:g} s)')
     results = {}
 
     def measure(screen):
@@ -1241,22 +1242,32 @@ def idle_cost(player, browser, url, seconds):
         results[screen] = share['renderer']
         print(f'{screen:16} {share["renderer"]:8.1f}% {share["gpu-process"]:6.1f}% '
               f'{rate["gamepadPolls"]:14.0f} {rate["presents"]:9.1f} '
-              f'{rate["presentedPixels"]:17.0f}', flush=True)
+              f'{rate["presentedPixels"]:17.0f}  {page.evaluate(AUDIO)}', flush=True)
+
+    def hidden_tab():
+        # Headless Chromium keeps a tab visible whatever is in front; a page frozen and thawed
+        # again stays hidden (and, without the emulated focus, unfocused) until brought to the
+        # front, as a tab behind another is.
+        page.send('Emulation.setFocusEmulationEnabled', {'enabled': False})
+        page.send('Page.setWebLifecycleState', {'state': 'frozen'})
+        page.send('Page.setWebLifecycleState', {'state': 'active'})
+        time.sleep(1.5)
+        if page.evaluate('document.visibilityState') == 'hidden':
+            measure('hidden tab')
+        else:
+            print('hidden tab: not measured (the browser keeps the page visible)')
+        page.send('Page.bringToFront')
+        page.send('Emulation.setFocusEmulationEnabled', {'enabled': True})
+        if not page.wait_for('document.visibilityState === "visible" && document.hasFocus()', 5):
+            raise Failure('brought to the front again, the page stays hidden or unfocused')
 
     for keys, screen in steps:
         for key in keys:
             page.key(key)
         time.sleep(1.5)
         measure(screen)
-    # Another tab in front hides the game's.
-    other = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
-    browser.send('Target.activateTarget', {'targetId': other})
-    time.sleep(1.5)
-    if page.evaluate('document.visibilityState') == 'hidden':
-        measure('hidden tab')
-    else:
-        print('hidden tab: not measured (the browser keeps the page visible)')
-    browser.send('Target.closeTarget', {'targetId': other})
+        if screen == 'game, level 1':
+            hidden_tab()
     if page.errors:
         raise Failure('the console shows errors:\n  ' + '\n  '.join(page.errors[:20]))
     return results
