@@ -10,9 +10,11 @@ Debian's Chromium over the DevTools protocol on a pipe. The page reaches its cov
 the program; the canvas shows the title picture, F1 there opens the page's dialog (the welcome
 box, then the help box) and Enter closes it, the title stays; Alt+Enter switches the browser's
 full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
-and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
-is offered as a download; the page's audio context runs; in a browser that prefers German the
-menu is German; Esc on Credits ends the program and the page says so, and Enter plays again.
+and status line; a trail drawn with the cursor keys claims a piece of the field; with the music
+off (F8) the audio context rests, a capture's sound runs it a while, F8 again runs it for the
+music; F11's screen dump is offered as a download; the page's audio context runs; in a browser
+that prefers German the menu is German; Esc on Credits ends the program and the page says so, and
+Enter plays again.
 Then a phone (390 x 844 and 844 x 390, device pixel ratio 3) by touch events only: the cover
 tapped, OK for the menu and a game, a trail that claims ground drawn by the direction control never
 lifted (exactly one cursor key held at a time), Pause tapped by a second finger while the first
@@ -69,6 +71,7 @@ KEYS = {
     'ArrowRight': ('ArrowRight', 'ArrowRight', 39, ''),
     'ArrowDown': ('ArrowDown', 'ArrowDown', 40, ''),
     'F1': ('F1', 'F1', 112, ''),
+    'F8': ('F8', 'F8', 119, ''),
     'F11': ('F11', 'F11', 122, ''),
 }
 
@@ -476,6 +479,16 @@ AUDIO = '''(() => {
     const sdl = typeof Module !== 'undefined' && Module.SDL2;
     return sdl && sdl.audioContext ? sdl.audioContext.state : null;
 })()'''
+# Every state the audio context takes from now on, in window.trazoAudioStates.
+AUDIO_STATES = '''(() => {
+    const context = Module.SDL2.audioContext;
+    window.trazoAudioStates = [];
+    if (!window.trazoAudioWatched) {
+        window.trazoAudioWatched = true;
+        context.addEventListener('statechange', () => window.trazoAudioStates.push(context.state));
+    }
+    return context.state;
+})()'''
 
 
 # ---------------------------------------------------------------------------------------------
@@ -686,6 +699,31 @@ class Player:
             self.fail('audio', f'Module.SDL2.audioContext.state is '
                                f'{self.page.evaluate(AUDIO)!r} after the first key, not running')
         self.passes('the audio context runs after the first key')
+
+    def music_off(self):
+        # F8 stops the music: with nothing to hear, the audio context rests. A capture's sound
+        # wakes it, and once the sound has played it rests again; F8 again brings the music back.
+        page = self.page
+        page.evaluate(AUDIO_STATES)
+        page.key('F8')
+        if not page.wait_for(f'({AUDIO}) === "suspended"', 3):
+            self.fail('music-off', f'with the music off (F8) and nothing sounding the audio '
+                                   f'context stays {page.evaluate(AUDIO)!r}')
+        page.evaluate(AUDIO_STATES)
+        self.capture('capture-silent', what='with the music off, the cursor keys', quick=True)
+        woke = 'running' in page.evaluate('window.trazoAudioStates')
+        if not woke:
+            self.fail('music-off', 'the sound of a capture did not start the resting audio '
+                                   f'context: {page.evaluate("window.trazoAudioStates")}')
+        if not page.wait_for(f'({AUDIO}) === "suspended"', 3):
+            self.fail('music-off', 'after the sound of the capture the audio context stays '
+                                   f'{page.evaluate(AUDIO)!r}')
+        page.key('F8')
+        if not page.wait_for(f'({AUDIO}) === "running"', 3):
+            self.fail('music-off', 'F8 again: the music is back, but the audio context stays '
+                                   f'{page.evaluate(AUDIO)!r}')
+        self.passes('with the music off (F8) the audio context rests; a capture\'s sound runs it '
+                    'and it rests again after; F8 again runs it for the music')
 
     def hidden_tab(self):
         # The browser hides the tab (another tab in front, the window minimised): headless
@@ -1143,6 +1181,7 @@ class Player:
         self.menu()
         self.game()
         self.capture()
+        self.music_off()
         self.screen_dump()
         self.german()
         self.ending()
