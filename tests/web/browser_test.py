@@ -31,7 +31,8 @@ bench/frame_cost_web.cpp, with its .wasm beside it) and ONLY.ONE from SITE_DIR, 
 cost of a game frame at levels 1, 20 and 100 as the program measured it in the page.
 
 --idle-cost SECONDS plays to the title, the menu, a game at level 1 (hidden a while behind the
-browser's back, as a tab behind another), the pause and the game-over screen, and on each measures
+browser's back, as a tab behind another), the pause and the game-over screen, there with the music
+off (F8), and on each measures
 for SECONDS the processor share of Chromium's renderer and GPU processes, the gamepad polls and the
 canvas presentations a second, and says whether the audio context runs.
 
@@ -1262,7 +1263,7 @@ def idle_cost(player, browser, url, seconds):
     player.title()
     KEYS.setdefault('p', ('p', 'KeyP', 80, 'p'))
     steps = [([], 'title'), (['Escape'], 'menu'), (['Enter'], 'game, level 1'),
-             (['p'], 'pause'), (['p', 'Escape'], 'game over')]
+             (['p'], 'pause'), (['p', 'Escape'], 'game over'), (['F8'], 'music off (F8)')]
     print(f'{"screen":16} {"renderer":>9} {"GPU":>7} {"gamepad polls":>14} {"presents":>9} '
           f'{"pixels presented":>17}  audio  (a second, over {seconds:g} s)')
     results = {}
