@@ -99,7 +99,10 @@ EM_ASYNC_JS(void, RestInBrowser, (int milliseconds), {
     });
 });
 
+// Every turn first lets the page's audio context rest or run as what sounds asks: a sound that
+// starts during a wait that polls (a key held until it is let go) is heard at once.
 void GiveBrowserItsTurn(int milliseconds) {
+    AudioBackend::RestWhileSilent(Backend::Milliseconds());
     RestInBrowser(milliseconds);
     LastBrowserTurn = SDL_GetPerformanceCounter();
 }
@@ -140,6 +143,7 @@ EM_ASYNC_JS(void, RestInBrowserUntilInput, (int milliseconds), {
 });
 
 void GiveBrowserItsTurnUntilInput(int milliseconds) {
+    AudioBackend::RestWhileSilent(Backend::Milliseconds());
     RestInBrowserUntilInput(milliseconds);
     LastBrowserTurn = SDL_GetPerformanceCounter();
 }
@@ -616,7 +620,6 @@ void RestUntil(DWORD until) {
     if (S.frontDirty) ShowFront();
     S.pumpNow = true;
 #ifdef __EMSCRIPTEN__
-    AudioBackend::RestWhileSilent(Milliseconds());
     const int32_t left = static_cast<int32_t>(until - Milliseconds());
     GiveBrowserItsTurnUntilInput(left > 0 ? left : 0);
 #else
