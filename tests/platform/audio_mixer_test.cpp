@@ -64,8 +64,8 @@ TEST(AudioMixer, SoundingWhileAVoiceOrAModuleHasSoundToGive) {
              AudioMixer::SetModule(ShortModule, nullptr, 64);
          },
          true},
-        {"the module played to its end",
-         [](AudioMixer::Voice*) { HeadlessAudio::Render(400); }, false},
+        {"the module played to its end", [](AudioMixer::Voice*) { HeadlessAudio::Render(400); },
+         false},
     };
     for (const Step& step : steps) {
         step.act(&voice);
