@@ -132,6 +132,13 @@ void ClearModule() {
     S.moduleContext = nullptr;
 }
 
+bool Sounding() {
+    DeviceLock lock;
+    if (S.module) return true;
+    return std::any_of(S.voices.begin(), S.voices.end(),
+                       [](const Voice* voice) { return voice != nullptr && voice->playing; });
+}
+
 void Mix(int16_t* out, int frames) {
     while (frames > 0) {
         const int block = std::min(frames, BlockFrames);

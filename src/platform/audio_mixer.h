@@ -45,6 +45,10 @@ void SetModule(ModuleSource source, void* context, int volume);
 void SetModuleVolume(int volume);
 void ClearModule();
 
+// Whether anything is to be heard: a module, or a voice still playing. A mix made while this is
+// false is silence.
+bool Sounding();
+
 // Fills out with frames x 2 samples of the mix. The device calls this; it takes no lock.
 void Mix(int16_t* out, int frames);
 

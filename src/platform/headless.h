@@ -57,6 +57,8 @@ bool Starved();
 int Rests();
 DWORD RestedMilliseconds();
 int PollRests();  // rests of waits that poll keys or the clock
+// Rests end this much later than asked, as a browser's timers do, all but every onTimeEvery-th.
+void SetLateWakes(DWORD milliseconds, int onTimeEvery);
 // The headless back end has no game controllers; it keeps what the screens asked of the B button.
 bool PadBIsEscape();
 

@@ -35,6 +35,9 @@ constexpr DWORD LongestInterval = 1000;
 // (a rest ending at the old pace would hide it for ever); a pace found slower so many turns in a
 // row is learnt afresh.
 constexpr int TurnsBetweenChecks = 8;
+// A turn this much after its pace is on pace: a web page's timers end a millisecond or so late,
+// which would otherwise have the pace learnt afresh, a millisecond at a time, every few turns.
+constexpr DWORD LateWake = 1;
 constexpr DWORD CheckEarly = 2;
 constexpr int SlowerTurnsToRelearn = 4;
 
@@ -57,7 +60,7 @@ void Acted(DWORD at) {
             p.known = true;
             p.interval = interval;
             p.longerInARow = 0;
-        } else if (interval > p.interval) {
+        } else if (interval > p.interval + LateWake) {
             // Later than the pace again and again: it may have slowed, or the turns may be late
             // (a wait inside them, a busy machine). Taking on the longer interval would make
             // every turn as late as the last; it is learnt afresh instead.

@@ -68,6 +68,18 @@ TEST_F(RestingTest, APacedScreenRunsWhenItsTurnIsDueAndNeverLater) {
     EXPECT_LE(runs, static_cast<int>(frame.acted.size()) * 5 / 4 + 30);
 }
 
+// In a web page a timer often ends a millisecond late, and so does a turn: the turns stay a rest
+// each, the pace is not learnt afresh a millisecond at a time.
+TEST_F(RestingTest, WakesAMillisecondLateKeepThePace) {
+    Headless::SetLateWakes(1, 5);
+    Paced frame(25);
+    const int runs = Loop(5000, std::ref(frame));
+    ASSERT_GT(frame.acted.size(), 150u);
+    for (size_t i = 1; i < frame.acted.size(); ++i)
+        EXPECT_LE(frame.acted[i] - frame.acted[i - 1], 26u) << "turn " << i;
+    EXPECT_LE(runs, static_cast<int>(frame.acted.size()) * 5 / 4 + 30);
+}
+
 // A pace that quickens is found again by the early wake-ups; one that slows is taken on.
 TEST_F(RestingTest, APaceThatChangesIsFollowed) {
     for (const auto& [first, then] : {std::pair{25u, 10u}, std::pair{10u, 40u}}) {

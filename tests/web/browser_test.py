@@ -11,17 +11,18 @@ Debian's Chromium over the DevTools protocol on a pipe. The page reaches its cov
 the program; the canvas shows the title picture, F1 there opens the page's dialog (the welcome
 box, then the help box) and Enter closes it, the title stays; Alt+Enter switches the browser's
 full screen on and off, and the title stays; Esc gives the menu, Enter a game with its blue border
-and status line; a trail drawn with the cursor keys claims a piece of the field; F11's screen dump
-is offered as a download; the page's audio context runs; Esc ends the game, whose recording the
-page offers as "Keep this game" (trazo-DAY-level-L-score-S.trz): the browser downloads it and the
-desktop trazo --verify (of the native build PACK_TOOL is in) passes it; in a browser that prefers
-German the menu is German; Esc on Credits ends the program and the page says so, and Enter plays
-again. A game the desktop robot records now, chosen with the cover's "Watch a game", replays in
-the page to its end, where the page shows the program's "the replay ended as recorded" with the
-recording's figures; dropped while the program runs it is refused; a garbage file dropped on the
-ended page and a 200 MB one chosen there each give the program's own error after the page loads
-afresh; ?replay=robot.trz (served beside the page) replays and Esc leaves it; ?replay= with a path
-or an address is refused on the cover.
+and status line; a trail drawn with the cursor keys claims a piece of the field; with the music
+off (F8) the audio context rests, a capture's sound runs it a while, F8 again runs it for the
+music; F11's screen dump is offered as a download; the page's audio context runs; Esc ends the
+game, whose recording the page offers as "Keep this game" (trazo-DAY-level-L-score-S.trz): the
+browser downloads it and the desktop trazo --verify (of the native build PACK_TOOL is in) passes
+it; in a browser that prefers German the menu is German; Esc on Credits ends the program and the
+page says so, and Enter plays again. A game the desktop robot records now, chosen with the cover's
+"Watch a game", replays in the page to its end, where the page shows the program's "the replay
+ended as recorded" with the recording's figures; dropped while the program runs it is refused; a
+garbage file dropped on the ended page and a 200 MB one chosen there each give the program's own
+error after the page loads afresh; ?replay=robot.trz (served beside the page) replays and Esc
+leaves it; ?replay= with a path or an address is refused on the cover.
 Then a phone (390 x 844 and 844 x 390, device pixel ratio 3) by touch events only: the cover
 tapped, OK for the menu and a game, a trail that claims ground drawn by the direction control never
 lifted (exactly one cursor key held at a time), Pause tapped by a second finger while the first
@@ -37,9 +38,11 @@ of the pixels more than that.
 bench/frame_cost_web.cpp, with its .wasm beside it) and ONLY.ONE from SITE_DIR, and prints the
 cost of a game frame at levels 1, 20 and 100 as the program measured it in the page.
 
---idle-cost SECONDS plays to the title, the menu, a game at level 1, the pause and the game-over
-screen, then hides the tab, and on each measures for SECONDS the processor share of Chromium's
-renderer and GPU processes, the gamepad polls and the canvas presentations a second.
+--idle-cost SECONDS plays to the title, the menu, a game at level 1 (hidden a while behind the
+browser's back, as a tab behind another), the pause and the game-over screen, there with the music
+off (F8), and on each measures
+for SECONDS the processor share of Chromium's renderer and GPU processes, the gamepad polls and the
+canvas presentations a second, and says whether the audio context runs.
 
 --screenshots DIR keeps a PNG of the page at every step, and at a failure the page and the canvas.
 --phone-only runs only the phone, offline and gamepad checks (quicker while working on the page);
@@ -81,6 +84,7 @@ KEYS = {
     'ArrowRight': ('ArrowRight', 'ArrowRight', 39, ''),
     'ArrowDown': ('ArrowDown', 'ArrowDown', 40, ''),
     'F1': ('F1', 'F1', 112, ''),
+    'F8': ('F8', 'F8', 119, ''),
     'F11': ('F11', 'F11', 122, ''),
 }
 
@@ -488,6 +492,16 @@ AUDIO = '''(() => {
     const sdl = typeof Module !== 'undefined' && Module.SDL2;
     return sdl && sdl.audioContext ? sdl.audioContext.state : null;
 })()'''
+# Every state the audio context takes from now on, in window.trazoAudioStates.
+AUDIO_STATES = '''(() => {
+    const context = Module.SDL2.audioContext;
+    window.trazoAudioStates = [];
+    if (!window.trazoAudioWatched) {
+        window.trazoAudioWatched = true;
+        context.addEventListener('statechange', () => window.trazoAudioStates.push(context.state));
+    }
+    return context.state;
+})()'''
 
 
 # ---------------------------------------------------------------------------------------------
@@ -698,6 +712,31 @@ class Player:
             self.fail('audio', f'Module.SDL2.audioContext.state is '
                                f'{self.page.evaluate(AUDIO)!r} after the first key, not running')
         self.passes('the audio context runs after the first key')
+
+    def music_off(self):
+        # F8 stops the music: with nothing to hear, the audio context rests. A capture's sound
+        # wakes it, and once the sound has played it rests again; F8 again brings the music back.
+        page = self.page
+        page.evaluate(AUDIO_STATES)
+        page.key('F8')
+        if not page.wait_for(f'({AUDIO}) === "suspended"', 3):
+            self.fail('music-off', f'with the music off (F8) and nothing sounding the audio '
+                                   f'context stays {page.evaluate(AUDIO)!r}')
+        page.evaluate(AUDIO_STATES)
+        self.capture('capture-silent', what='with the music off, the cursor keys', quick=True)
+        woke = 'running' in page.evaluate('window.trazoAudioStates')
+        if not woke:
+            self.fail('music-off', 'the sound of a capture did not start the resting audio '
+                                   f'context: {page.evaluate("window.trazoAudioStates")}')
+        if not page.wait_for(f'({AUDIO}) === "suspended"', 3):
+            self.fail('music-off', 'after the sound of the capture the audio context stays '
+                                   f'{page.evaluate(AUDIO)!r}')
+        page.key('F8')
+        if not page.wait_for(f'({AUDIO}) === "running"', 3):
+            self.fail('music-off', 'F8 again: the music is back, but the audio context stays '
+                                   f'{page.evaluate(AUDIO)!r}')
+        self.passes('with the music off (F8) the audio context rests; a capture\'s sound runs it '
+                    'and it rests again after; F8 again runs it for the music')
 
     def hidden_tab(self):
         # The browser hides the tab (another tab in front, the window minimised): headless
@@ -1397,6 +1436,7 @@ class Player:
         self.menu()
         self.game()
         self.capture()
+        self.music_off()
         self.screen_dump()
         self.keep_game()
         self.german()
@@ -1479,9 +1519,9 @@ def idle_cost(player, browser, url, seconds):
     player.title()
     KEYS.setdefault('p', ('p', 'KeyP', 80, 'p'))
     steps = [([], 'title'), (['Escape'], 'menu'), (['Enter'], 'game, level 1'),
-             (['p'], 'pause'), (['p', 'Escape'], 'game over')]
+             (['p'], 'pause'), (['p', 'Escape'], 'game over'), (['F8'], 'music off (F8)')]
     print(f'{"screen":16} {"renderer":>9} {"GPU":>7} {"gamepad polls":>14} {"presents":>9} '
-          f'{"pixels presented":>17}  (a second, over {seconds:g} s)')
+          f'{"pixels presented":>17}  audio  (a second, over {seconds:g} s)')
     results = {}
 
     def measure(screen):
@@ -1498,22 +1538,32 @@ def idle_cost(player, browser, url, seconds):
         results[screen] = share['renderer']
         print(f'{screen:16} {share["renderer"]:8.1f}% {share["gpu-process"]:6.1f}% '
               f'{rate["gamepadPolls"]:14.0f} {rate["presents"]:9.1f} '
-              f'{rate["presentedPixels"]:17.0f}', flush=True)
+              f'{rate["presentedPixels"]:17.0f}  {page.evaluate(AUDIO)}', flush=True)
+
+    def hidden_tab():
+        # Headless Chromium keeps a tab visible whatever is in front; a page frozen and thawed
+        # again stays hidden (and, without the emulated focus, unfocused) until brought to the
+        # front, as a tab behind another is.
+        page.send('Emulation.setFocusEmulationEnabled', {'enabled': False})
+        page.send('Page.setWebLifecycleState', {'state': 'frozen'})
+        page.send('Page.setWebLifecycleState', {'state': 'active'})
+        time.sleep(1.5)
+        if page.evaluate('document.visibilityState') == 'hidden':
+            measure('hidden tab')
+        else:
+            print('hidden tab: not measured (the browser keeps the page visible)')
+        page.send('Page.bringToFront')
+        page.send('Emulation.setFocusEmulationEnabled', {'enabled': True})
+        if not page.wait_for('document.visibilityState === "visible" && document.hasFocus()', 5):
+            raise Failure('brought to the front again, the page stays hidden or unfocused')
 
     for keys, screen in steps:
         for key in keys:
             page.key(key)
         time.sleep(1.5)
         measure(screen)
-    # Another tab in front hides the game's.
-    other = browser.send('Target.createTarget', {'url': 'about:blank'})['targetId']
-    browser.send('Target.activateTarget', {'targetId': other})
-    time.sleep(1.5)
-    if page.evaluate('document.visibilityState') == 'hidden':
-        measure('hidden tab')
-    else:
-        print('hidden tab: not measured (the browser keeps the page visible)')
-    browser.send('Target.closeTarget', {'targetId': other})
+        if screen == 'game, level 1':
+            hidden_tab()
     if page.errors:
         raise Failure('the console shows errors:\n  ' + '\n  '.join(page.errors[:20]))
     return results

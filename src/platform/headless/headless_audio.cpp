@@ -34,6 +34,8 @@ void LockDevice() {
 
 void UnlockDevice() { --S.depth; }
 
+void RestWhileSilent(uint32_t) {}
+
 }  // namespace AudioBackend
 
 namespace HeadlessAudio {

@@ -34,6 +34,8 @@ struct State {
     int rests = 0;
     DWORD rested = 0;
     int pollRests = 0;
+    DWORD lateWakes = 0;
+    int onTimeEvery = 1;
     bool padBIsEscape = true;
     std::vector<Headless::Box> boxes;
     std::deque<int> answers;
@@ -106,6 +108,10 @@ bool Starved() { return S.starved; }
 int Rests() { return S.rests; }
 DWORD RestedMilliseconds() { return S.rested; }
 int PollRests() { return S.pollRests; }
+void SetLateWakes(DWORD milliseconds, int onTimeEvery) {
+    S.lateWakes = milliseconds;
+    S.onTimeEvery = onTimeEvery > 0 ? onTimeEvery : 1;
+}
 bool PadBIsEscape() { return S.padBIsEscape; }
 
 const std::vector<Box>& Boxes() { return S.boxes; }
@@ -155,7 +161,7 @@ void WaitForEvent() {
 // The clock moves on to the end of the rest, or to the next scripted event when that comes first.
 void RestUntil(DWORD until) {
     ++S.rests;
-    DWORD end = until;
+    DWORD end = S.rests % S.onTimeEvery == 0 ? until : until + S.lateWakes;
     if (!S.script.empty() && static_cast<int32_t>(S.script.begin()->first - end) < 0)
         end = S.script.begin()->first;
     if (static_cast<int32_t>(end - S.clock) <= 0) return;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_backend.h"
 #include "platform/backend.h"
 #include "platform/start_options.h"
 #include "platform/cp1252.h"
@@ -98,7 +99,10 @@ EM_ASYNC_JS(void, RestInBrowser, (int milliseconds), {
     });
 });
 
+// Every turn first lets the page's audio context rest or run as what sounds asks: a sound that
+// starts during a wait that polls (a key held until it is let go) is heard at once.
 void GiveBrowserItsTurn(int milliseconds) {
+    AudioBackend::RestWhileSilent(Backend::Milliseconds());
     RestInBrowser(milliseconds);
     LastBrowserTurn = SDL_GetPerformanceCounter();
 }
@@ -106,7 +110,7 @@ void GiveBrowserItsTurn(int milliseconds) {
 // Rests as long as that, or until the player presses or lets go of a key, touches the page, or
 // the page gains or loses the focus, is hidden or shown: such an event ends the rest from a
 // message of its own, after the browser has handed it to every listener (SDL's among them). The
-// page may end a rest itself by Module.trazoWake().
+// page may end a rest itself by Module.trazoWake(). A hidden page rests until such an event.
 EM_ASYNC_JS(void, RestInBrowserUntilInput, (int milliseconds), {
     if (!Module['trazoWake']) {
         let pending = null;
@@ -132,11 +136,14 @@ EM_ASYNC_JS(void, RestInBrowserUntilInput, (int milliseconds), {
         };
         const post = function() { channel.port2.postMessage(0); };
         Module['trazoRestEnds'](post);
-        timer = setTimeout(post, milliseconds);
+        // A hidden page rests until it is shown again (or another event comes): its game is
+        // frozen, and nothing it would draw is seen.
+        if (!document.hidden) timer = setTimeout(post, milliseconds);
     });
 });
 
 void GiveBrowserItsTurnUntilInput(int milliseconds) {
+    AudioBackend::RestWhileSilent(Backend::Milliseconds());
     RestInBrowserUntilInput(milliseconds);
     LastBrowserTurn = SDL_GetPerformanceCounter();
 }
@@ -247,13 +254,15 @@ Uint64 MicrosecondsSince(Uint64 then) {
 #ifdef __EMSCRIPTEN__
 // The page's canvas is drawn by the program itself, a rectangle at a time: each pixel of the
 // front buffer (RGB 565) through a table to the canvas's RGBA, its bits repeated into the low
-// ones as SDL does, and only the rectangle handed to the canvas.
+// ones as SDL does, and only the rectangle handed to the canvas. The canvas is opaque and
+// desynchronized: a change reaches the screen without a frame of the whole page (its style,
+// layout, paint and commit), which halves what a game costs the page's renderer.
 EM_JS(void, PresentInBrowser, (const uint16_t* pixels, int pitch, int x, int y, int w, int h), {
     const canvas = Module['canvas'];
     let show = Module['trazoCanvas'];
     if (!show || show.canvas !== canvas || show.image.width !== canvas.width ||
         show.image.height !== canvas.height) {
-        const context = canvas.getContext('2d');
+        const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
         const image = context.createImageData(canvas.width, canvas.height);
         const table = new Uint32Array(65536);
         const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
