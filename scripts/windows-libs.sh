@@ -15,32 +15,8 @@ jobs=$(nproc)
 toolchain=$root/packaging/windows/mingw-w64.cmake
 host=x86_64-w64-mingw32
 
-# The version of source package $1 that the native build's development package $2 came from.
-native_version() {
-    dpkg-query -W -f='${source:Version}' "$2"
-}
-
-# Unpacks source package $1 at version $2 into $sources (patched as Debian ships it) and prints
-# its folder.
-unpack() {
-    local name=$1 version=$2 upstream folder
-    upstream=${version#*:}
-    upstream=${upstream%-*}
-    folder=$sources/$name-$upstream
-    if [ ! -d "$folder" ]; then
-        (cd "$sources" && apt-get source -qq --download-only "$name=$version" > /dev/null 2>&1 ||
-            apt-get source -q --download-only "$name=$version")
-        # Quiet unless it fails: without the uploaders' keys installed it warns about each
-        # signature (apt has checked the files against the archive's signed index already).
-        (cd "$sources" && dpkg-source -q -x "${name}_${version#*:}.dsc" "$folder" \
-            > "$sources/$name.log" 2>&1) || { cat "$sources/$name.log"; exit 1; }
-    fi
-    echo "$folder"
-}
-
-# True when library $1 was built from version $2 already.
-built() { [ "$(cat "$prefix/lib/$1.version" 2>/dev/null)" = "$2" ]; }
-mark_built() { echo "$2" > "$prefix/lib/$1.version"; }
+# shellcheck source=scripts/debian-sources.sh
+source "$(dirname "$0")/debian-sources.sh"
 
 # Runs a build step quietly into log $1, showing the log when it fails.
 quiet() {
