@@ -12,11 +12,11 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/dsound.h"
-#include "platform/headless_audio.h"
-#include "platform/module_player.h"
-#include "platform/pcm_convert.h"
+#include "platform/sound/audio_mixer.h"
+#include "platform/sound/dsound.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/sound/module_player.h"
+#include "platform/sound/pcm_convert.h"
 
 namespace {
 

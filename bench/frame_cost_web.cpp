@@ -28,7 +28,7 @@
 #include "game/player.h"
 #include "game/playfield.h"
 #include "game/score.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
 #include "screens/status_line.h"

@@ -22,7 +22,7 @@
 #include "image/decoded_picture.h"
 #include "image/image_loader.h"
 #include "image/pix_format.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

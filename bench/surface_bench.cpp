@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/surface.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "display/surface.h"
 #include "image/jpeg_reader.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and, when it loads, played for a moment into the mix.
 #include <cstdint>
 
-#include "platform/headless_audio.h"
-#include "platform/module_player.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/sound/module_player.h"
 
 namespace {
 

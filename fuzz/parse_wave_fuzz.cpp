@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "audio/wave_file.h"
-#include "platform/dsound.h"
-#include "platform/headless_audio.h"
+#include "platform/sound/dsound.h"
+#include "platform/headless/headless_audio.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the rooms of the source tree depend downwards only: every #include "room/..." in a
 # room's files names its own room or one below it in rooms.txt, and the README's layout section
-# lists the rooms in that order. Prints each upward include with its file and line and fails.
+# lists the rooms in that order. The platform room's own folders are checked the same way, by the
+# order of src/platform/rooms.txt. Prints each upward include with its file and line and fails.
 #
 #   check-rooms.sh [SOURCE_FOLDER [README]]     (defaults: src and README.md of this checkout)
 set -euo pipefail
@@ -15,6 +16,30 @@ mapfile -t rooms < <(grep -v '^[[:space:]]*\(#\|$\)' "$list" | sed 's/[[:space:]
 declare -A rank
 for i in "${!rooms[@]}"; do rank[${rooms[$i]}]=$i; done
 
+# The platform room's folders, top to bottom; a folder below a listed one belongs to it.
+platform_list="$src/platform/rooms.txt"
+folders=()
+if [ -n "${rank[platform]+set}" ]; then
+    [ -f "$platform_list" ] || { echo "check-rooms: no folder list $platform_list" >&2; exit 2; }
+    mapfile -t folders < <(grep -v '^[[:space:]]*\(#\|$\)' "$platform_list" |
+                           sed 's/[[:space:]]//g' | grep .)
+fi
+declare -A folder_rank
+for i in "${!folders[@]}"; do folder_rank[${folders[$i]}]=$i; done
+# The listed platform folder that a path (a file or an include, below src/) lies in: the longest
+# listed folder that holds it; empty when none does.
+platform_folder() {
+    local dir="${1%/*}"
+    while [ -n "$dir" ]; do
+        if [ -n "${folder_rank[$dir]+set}" ]; then
+            printf '%s' "$dir"
+            return
+        fi
+        [ "$dir" = "${dir%/*}" ] && break
+        dir="${dir%/*}"
+    done
+}
+
 faults=0
 # Every file under src/ belongs to the room of its first folder.
 while IFS= read -r -d '' file; do
@@ -22,6 +47,11 @@ while IFS= read -r -d '' file; do
     room="${relative%%/*}"
     if [ -z "${rank[$room]+set}" ]; then
         echo "$relative: in a folder that rooms.txt does not list"
+        faults=$((faults + 1))
+        continue
+    fi
+    if [ "$room" = platform ] && [ "$(platform_folder "$relative")" != "${relative%/*}" ]; then
+        echo "$relative: in a folder that platform/rooms.txt does not list"
         faults=$((faults + 1))
         continue
     fi
@@ -33,6 +63,13 @@ while IFS= read -r -d '' file; do
         elif [ "${rank[$target]}" -lt "${rank[$room]}" ]; then
             echo "$relative:$line: #include \"$include\" reaches up from $room to $target"
             faults=$((faults + 1))
+        elif [ "$room" = platform ] && [ "$target" = platform ]; then
+            from="$(platform_folder "$relative")"
+            to="$(platform_folder "$include")"
+            if [ "${folder_rank[$to]}" -lt "${folder_rank[$from]}" ]; then
+                echo "$relative:$line: #include \"$include\" reaches up from $from to $to"
+                faults=$((faults + 1))
+            fi
         fi
     done < <(awk '/^[ \t]*#[ \t]*include[ \t]*"/ {
                       split($0, part, "\""); print FNR ":" part[2] }' "$file")
@@ -51,4 +88,4 @@ if [ "$faults" -ne 0 ]; then
     echo "check-rooms: $faults fault(s); a room includes only its own room and the rooms below it"
     exit 1
 fi
-echo "check-rooms: ${#rooms[@]} rooms, every include downwards"
+echo "check-rooms: ${#rooms[@]} rooms and ${#folders[@]} platform folders, every include downwards"

@@ -29,21 +29,10 @@ set(TRAZO_BENCHMARKS OFF)
 # Stripped, and no link time in the programs' headers: one commit builds the same bytes.
 add_link_options(-static -s -Wl,--no-insert-timestamp)
 
-# The platform's Windows parts replace its POSIX files; src/platform/windows/ goes into the game's
-# library, src/platform/windows/sdl/ into the SDL back end.
-macro(trazo_windows_game_sources)
-  list(REMOVE_ITEM GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/files.cpp
-                                ${CMAKE_SOURCE_DIR}/src/platform/locale.cpp)
-  file(GLOB trazo_windows_game CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/windows/*.cpp)
-  list(APPEND GAME_SOURCES ${trazo_windows_game})
-endmacro()
-
-macro(trazo_windows_backend_sources)
-  list(REMOVE_ITEM SDL_BACKEND_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/sdl_message_box.cpp)
-  file(GLOB trazo_windows_backend CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/src/platform/windows/sdl/*.cpp)
-  list(APPEND SDL_BACKEND_SOURCES ${trazo_windows_backend})
-endmacro()
+# The platform's Windows folders: src/platform/windows/ goes into the game's library (in place of
+# the POSIX one), the desktop and src/platform/windows/sdl/ into the SDL back end.
+set(TRAZO_SYSTEM_FOLDERS platform/windows)
+set(TRAZO_SDL_TARGET_FOLDERS platform/desktop platform/windows/sdl)
 
 # trazo.exe: a windowed program (no console of its own) with its icon, version information and
 # manifest; the checker and the robot beside it, console programs.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "archive/data_files.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,11 +15,6 @@ struct Option {
     const char* name;
     std::string CommandLine::*value;  // null: a switch
 };
-
-// A few of the loose files the game reads, besides its archives: a folder of loose files is a
-// data folder too.
-const char* const DataNames[] = {"ONLY.ONE",  "DATA.ONE",  "AUDIO.ONE",  "VIDEO.ONE",   "FELD1.JPG",
-                                 "SPIEL.PIX", "TITEL.PIX", "PAUSED.JPG", "GAMEOVER.PIX"};
 
 }  // namespace
 
@@ -132,13 +128,6 @@ std::string DataFolderFault(const std::string& folder) {
 #endif
     // The folder is the system's path, taken as it is ("\" and all); only the game's names are
     // translated below it.
-    for (const char* name : DataNames) {
-        if (FILE* file = OpenGameFile(name, "rb", folder)) {
-            std::fclose(file);
-            return {};
-        }
-    }
+    if (HoldsGameData(folder)) return {};
     return "holds none of the game's archives or data files";
 }
-
-bool HoldsGameData(const std::string& folder) { return DataFolderFault(folder).empty(); }

@@ -20,8 +20,6 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, s
 std::string ShortUsage();
 // The usage text that --help prints.
 std::string UsageText();
-// A folder holds one of the game's archives or one of its loose data files.
-bool HoldsGameData(const std::string& folder);
 // Why the folder given with --data is no data folder, as the end of a sentence that begins with
 // its name ("does not exist", "cannot be read (Permission denied)", ...); empty when it is one.
 std::string DataFolderFault(const std::string& folder);

@@ -58,15 +58,7 @@ int RunVerifier(const std::string& file) {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // Windows hands over the arguments in UTF-16: taken from there as UTF-8, not in the code page.
-    std::vector<std::string> arguments = StartWindowsProgram();
-    std::vector<char*> utf8;
-    for (std::string& argument : arguments) utf8.push_back(argument.data());
-    utf8.push_back(nullptr);
-    if (!arguments.empty()) {
-        argc = static_cast<int>(arguments.size());
-        argv = utf8.data();
-    }
+    const StartWindowsProgram windowsStart(argc, argv);
 #endif
     CommandLine options;
     std::string fault;

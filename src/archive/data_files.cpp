@@ -62,18 +62,6 @@ bool HoldsAnArchive(const std::string& folder) {
     return false;
 }
 
-// An archive or a loose file of one of the game's names: a folder of the game's data.
-bool HoldsGameData(const std::string& folder) {
-    if (HoldsAnArchive(folder)) return true;
-    for (const char* name : LooseDataNames)
-        if (HoldsFile(folder, name)) return true;
-    for (int level = 1; level <= LevelPictureCount; ++level) {
-        const std::string name = "FELD" + std::to_string(level) + ".JPG";
-        if (HoldsFile(folder, name.c_str())) return true;
-    }
-    return false;
-}
-
 // A folder as the player would write it: "../share" taken away where the system can.
 std::string Shown(const std::string& folder) {
     std::error_code error;
@@ -103,6 +91,17 @@ FILE* OpenLooseFile(const char* name) {
 }
 
 }  // namespace
+
+bool HoldsGameData(const std::string& folder) {
+    if (HoldsAnArchive(folder)) return true;
+    for (const char* name : LooseDataNames)
+        if (HoldsFile(folder, name)) return true;
+    for (int level = 1; level <= LevelPictureCount; ++level) {
+        const std::string name = "FELD" + std::to_string(level) + ".JPG";
+        if (HoldsFile(folder, name.c_str())) return true;
+    }
+    return false;
+}
 
 void ChooseDataFolder(const std::string& programFolder) {
     DataFolder.clear();

@@ -31,6 +31,10 @@ extern std::vector<std::string> FoldersLookedIn;
 // programFolder/../share/games/trazo (an installed package). Otherwise the current folder, when it
 // holds loose files of the game's names; without them DataFolderMissing is set.
 void ChooseDataFolder(const std::string& programFolder);
+// The folder ("" for the current one) holds one of the game's archives or a loose file of one of
+// the names the game reads: the one rule for what counts as a data folder, for the game, --data
+// and the checker alike.
+bool HoldsGameData(const std::string& folder);
 
 // An open read-only binary handle positioned at EntryOffset, or null. The caller closes it.
 FILE* OpenDataFile(const char* name);

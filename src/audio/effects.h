@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/dsound.h"
+#include "platform/sound/dsound.h"
 
 // Nonzero: effects are switched off (0 or 0xFF).
 extern uint8_t EffectsOff;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/module_player.h"
+#include "platform/sound/module_player.h"
 
 // Nonzero: music is switched off and the start operations do nothing.
 extern uint8_t MusicOff;

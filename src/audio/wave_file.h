@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/dsound.h"
+#include "platform/sound/dsound.h"
 
 // Where the parts of a WAV file lie in its image. The pointers point into the caller's image and
 // live as long as it does.

@@ -23,11 +23,6 @@ namespace {
 // A turn of fate for a snake: one step in this many it turns although it could go on.
 constexpr int32_t SnakeWhim = 50;
 
-void SetStatePixel(int32_t x, int32_t y, uint16_t value) {
-    FillSurfaceRect(PlayfieldSurface, x, y, x + 1, y + 1, value);
-    FillSurfaceRect(BackupSurface, x, y, x + 1, y + 1, value);
-}
-
 bool IsOpen(int32_t x, int32_t y) { return ReadPixel(PlayfieldSurface, x, y) == OpenCode; }
 
 // A bouncer's or drifter's move from row py towards the pixel (nx, ny). Its own pixel has been

@@ -17,11 +17,6 @@ bool GameOver = false;
 
 namespace {
 
-void SetStatePixel(int32_t x, int32_t y, uint16_t value) {
-    FillSurfaceRect(PlayfieldSurface, x, y, x + 1, y + 1, value);
-    FillSurfaceRect(BackupSurface, x, y, x + 1, y + 1, value);
-}
-
 void RedrawWholeScreen() {
     ShowPlayfield();
     MarkDirty(DirtyRects, RECT{0, 0, ScreenWidth, ScreenHeight});

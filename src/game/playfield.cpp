@@ -121,6 +121,11 @@ int32_t ClaimedPercent() { return ClaimedPixels * 100 / (ScreenWidth * ScreenHei
 
 void ShowPlayfield() { BlitScreen(BackBuffer, PlayfieldSurface); }
 
+void SetStatePixel(int32_t x, int32_t y, uint16_t value) {
+    FillSurfaceRect(PlayfieldSurface, x, y, x + 1, y + 1, value);
+    FillSurfaceRect(BackupSurface, x, y, x + 1, y + 1, value);
+}
+
 void RestoreRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const RECT rect{left, top, right, bottom};
     BlitRect(BackBuffer, left, top, rect, PlayfieldSurface);

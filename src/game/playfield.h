@@ -45,6 +45,8 @@ void SetUpLevel();
 void ReleaseLevel();
 int32_t ClaimedPercent();
 void ShowPlayfield();
+// One point's state, written to the playfield and to its undo copy alike.
+void SetStatePixel(int32_t x, int32_t y, uint16_t value);
 void RestoreRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void ClearDirty(DirtyList* list);
 void MarkDirty(DirtyList* list, const RECT& rect);

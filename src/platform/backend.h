@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "platform/ddraw.h"
 #include "platform/win_types.h"
+
+// The display's surfaces (platform/display) are handed over, never looked into here.
+class IDirectDrawSurface;
 
 namespace Backend {
 

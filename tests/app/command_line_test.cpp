@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/data_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -67,19 +68,34 @@ TEST(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
     }
 }
 
+// --data and the checker take a folder exactly when the game itself would play from it: any of
+// the names the game reads, and no name it never reads.
 TEST(CommandLineTest, ADataFolderHoldsAnArchiveOrALooseDataFile) {
     TempFolder folder("data-option");
-    std::filesystem::create_directories("empty");
-    std::filesystem::create_directories("archive");
-    std::filesystem::create_directories("loose");
-    std::ofstream("archive/DATA.ONE") << "x";
-    std::ofstream("loose/feld1.jpg") << "x";
+    const struct {
+        const char* folder;
+        const char* file;  // null: the folder is left empty
+        bool holds;
+    } cases[] = {
+        {"empty", nullptr, false},           {"archive", "DATA.ONE", true},
+        {"loose", "feld1.jpg", true},        {"last-level", "FELD14.JPG", true},
+        {"menu", "MENU1.JPG", true},         {"wave", "LOS.WAV", true},
+        {"music", "SOUND/SPIEL.MOD", true},  {"never-read", "TITEL.PIX", false},
+        {"foreign", "README.TXT", false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(c.folder);
+        if (c.file != nullptr) {
+            const std::filesystem::path path = std::filesystem::path(c.folder) / c.file;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path) << "x";
+        }
+        EXPECT_EQ(HoldsGameData(c.folder), c.holds) << c.folder;
+        EXPECT_EQ(DataFolderFault(c.folder).empty(), c.holds) << c.folder;
+    }
     std::ofstream("plain-file") << "x";
-    EXPECT_FALSE(HoldsGameData("empty"));
     EXPECT_FALSE(HoldsGameData("missing"));
     EXPECT_FALSE(HoldsGameData("plain-file"));
-    EXPECT_TRUE(HoldsGameData("archive"));
-    EXPECT_TRUE(HoldsGameData("loose"));
 }
 
 // The folder is the system's path as it stands: a "\\" in it is a character of a folder's name,

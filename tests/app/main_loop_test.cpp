@@ -13,7 +13,7 @@
 #include "archive/data_files.h"
 #include "display/display.h"
 #include "game/monsters.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win_api.h"
 #include "support/temp_folder.h"
 

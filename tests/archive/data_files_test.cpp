@@ -16,7 +16,7 @@
 
 #include "archive/archive_format.h"
 #include "archive/archive_writer.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

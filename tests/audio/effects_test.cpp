@@ -8,8 +8,8 @@
 #include "archive/archive_writer.h"
 #include "audio/wave_file.h"
 #include "audio_test_support.h"
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/win_api.h"
 
 using namespace audio_test;

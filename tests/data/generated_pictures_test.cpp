@@ -14,7 +14,7 @@
 
 #include "image/image_loader.h"
 #include "image/picture_test_support.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include "display/display.h"
 #include "display/random.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win_api.h"
 
 namespace {

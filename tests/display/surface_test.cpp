@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/surface.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "display/display.h"
 #include "display/surface.h"
 #include "game/playfield.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win_api.h"
 #include "screens/recorded_game.h"
 

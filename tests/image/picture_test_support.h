@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "display/surface.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "support/temp_folder.h"
 
 namespace picture_test {

@@ -1,13 +1,13 @@
 // Whether the mix has anything to be heard: what a web page's audio context rests by. Whatever
 // the mixer calls silent must mix to silence, and whatever sounds must be called so.
-#include "platform/audio_mixer.h"
+#include "platform/sound/audio_mixer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 
 namespace {
 

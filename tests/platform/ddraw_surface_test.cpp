@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
-#include "platform/headless.h"
+#include "platform/display/ddraw.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The sound layer's buffers: which formats it takes, the regions a lock gives, the primary
 // buffer, and how a buffer's bytes are heard in the mix.
-#include "platform/dsound.h"
+#include "platform/sound/dsound.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 
 namespace {
 

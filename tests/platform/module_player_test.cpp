@@ -1,11 +1,11 @@
 // The module library over libxmp: loading from a file at a position, the record the game reads,
 // the calls' results, and what the mix hears.
-#include "platform/module_player.h"
+#include "platform/sound/module_player.h"
 
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 
 using namespace audio_test;
 

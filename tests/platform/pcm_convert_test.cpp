@@ -1,7 +1,7 @@
 // Sound converted to the mix format: its exact length at every rate, tones that come through as
 // the same tones at 44100 Hz, no mirror images above the source's Nyquist frequency and no tone
 // above the mix's folded back into it.
-#include "platform/pcm_convert.h"
+#include "platform/sound/pcm_convert.h"
 
 #include <gtest/gtest.h>
 

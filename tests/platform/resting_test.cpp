@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/key_state.h"
 #include "platform/resting.h"
 #include "platform/win_api.h"

@@ -11,8 +11,8 @@
 
 #include "game/playfield.h"
 #include "game/score.h"
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/win_api.h"
 #include "robot/robot_game.h"
 #include "screens/game_flow.h"

@@ -16,8 +16,8 @@
 #include "game/player.h"
 #include "game/playfield.h"
 #include "game/score.h"
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_audio.h"
 #include "screens/game_flow.h"
 #include "support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "display/display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win_api.h"
 #include "screens/screen.h"
 

@@ -10,10 +10,10 @@
 #include "../audio/audio_test_support.h"
 #include "audio/effects.h"
 #include "audio/music.h"
-#include "platform/audio_backend.h"
-#include "platform/audio_mixer.h"
-#include "platform/dsound.h"
-#include "platform/module_player.h"
+#include "platform/sound/audio_backend.h"
+#include "platform/sound/audio_mixer.h"
+#include "platform/sound/dsound.h"
+#include "platform/sound/module_player.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "audio/effects.h"
 #include "audio/wave_file.h"
 #include "image/picture_test_support.h"
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
-#include "platform/module_player.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/sound/module_player.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

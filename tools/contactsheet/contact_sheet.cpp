@@ -16,7 +16,7 @@
 #include "display/surface.h"
 #include "image/image_loader.h"
 #include "pictures.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
-#include "platform/module_player.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/sound/module_player.h"
 #include "wave_writer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "audio/music.h"
 #include "display/display.h"
 #include "game/monsters.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
 #include "screens/recorded_game.h"

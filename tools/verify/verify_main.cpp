@@ -15,8 +15,8 @@
 #include "app/command_line.h"
 #include "archive/data_files.h"
 #include "platform/files.h"
-#include "platform/headless.h"
-#include "platform/headless_audio.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_audio.h"
 #include "screens/recorded_game.h"
 #include "verify/replay_check.h"
 #ifdef _WIN32
@@ -34,16 +34,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-    // Windows hands over the arguments in UTF-16: taken from there as UTF-8, not in the code page,
-    // so that a data folder or a recording in a folder named with any character is found.
-    std::vector<std::string> arguments = StartWindowsProgram();
-    std::vector<char*> utf8;
-    for (std::string& argument : arguments) utf8.push_back(argument.data());
-    utf8.push_back(nullptr);
-    if (!arguments.empty()) {
-        argc = static_cast<int>(arguments.size());
-        argv = utf8.data();
-    }
+    const StartWindowsProgram windowsStart(argc, argv);
 #endif
     std::string file;
     bool dataGiven = false, named = false;

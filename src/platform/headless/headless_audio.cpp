@@ -1,9 +1,9 @@
 // The headless back end's output device: no thread and no clock; the tests pull the mix.
-#include "platform/headless_audio.h"
+#include "platform/headless/headless_audio.h"
 
-#include "platform/audio_backend.h"
-#include "platform/audio_mixer.h"
-#include "platform/module_player.h"
+#include "platform/sound/audio_backend.h"
+#include "platform/sound/audio_mixer.h"
+#include "platform/sound/module_player.h"
 
 namespace {
 

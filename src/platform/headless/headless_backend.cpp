@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/display/ddraw.h"
+#include "platform/headless/headless.h"
 #include "platform/resting.h"
 #include "platform/win_api.h"
 

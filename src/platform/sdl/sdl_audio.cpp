@@ -7,8 +7,8 @@
 #include <emscripten.h>
 #endif
 
-#include "platform/audio_backend.h"
-#include "platform/audio_mixer.h"
+#include "platform/sound/audio_backend.h"
+#include "platform/sound/audio_mixer.h"
 
 namespace {
 

@@ -27,10 +27,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_backend.h"
+#include "platform/sound/audio_backend.h"
 #include "platform/backend.h"
+#include "platform/display/ddraw.h"
 #include "platform/start_options.h"
-#include "platform/cp1252.h"
+#include "platform/sdl/cp1252.h"
 #include "platform/resting.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"

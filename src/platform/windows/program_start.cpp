@@ -4,9 +4,14 @@
 
 #include "platform/windows/win32_system.h"
 
-std::vector<std::string> StartWindowsProgram() {
+StartWindowsProgram::StartWindowsProgram(int& argc, char**& argv) {
     win32::UseParentConsole();
-    return win32::CommandLineArguments();
+    arguments_ = win32::CommandLineArguments();
+    if (arguments_.empty()) return;
+    for (std::string& argument : arguments_) pointers_.push_back(argument.data());
+    pointers_.push_back(nullptr);
+    argc = static_cast<int>(arguments_.size());
+    argv = pointers_.data();
 }
 
 int RunProgramAndWait(const std::vector<std::string>& arguments) {

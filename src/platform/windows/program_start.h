@@ -6,8 +6,19 @@
 #include <vector>
 
 // Borrows the console the program was started from (for --help, --version, --verify and error
-// messages) and gives the program's arguments as UTF-8, the first one the program's own path.
-std::vector<std::string> StartWindowsProgram();
+// messages) and points argc and argv at the program's arguments in UTF-8, not in the code page, so
+// that a data folder or a recording in a folder named with any character is found. The arguments
+// are kept for as long as the object lives; argc and argv stay as they were when Windows gives none.
+class StartWindowsProgram {
+public:
+    StartWindowsProgram(int& argc, char**& argv);
+    StartWindowsProgram(const StartWindowsProgram&) = delete;
+    StartWindowsProgram& operator=(const StartWindowsProgram&) = delete;
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<char*> pointers_;
+};
 // Runs a program (arguments[0]) with the others as its arguments, waits for it and gives its exit
 // code; -1 when it cannot be started.
 int RunProgramAndWait(const std::vector<std::string>& arguments);

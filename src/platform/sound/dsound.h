@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio_mixer.h"
+#include "platform/sound/audio_mixer.h"
 #include "platform/win_types.h"
 
 constexpr HRESULT DS_OK = 0;

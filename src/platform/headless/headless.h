@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 #include "platform/win_types.h"
 
 namespace Headless {

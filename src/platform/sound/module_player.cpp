@@ -1,4 +1,4 @@
-#include "platform/module_player.h"
+#include "platform/sound/module_player.h"
 
 #ifdef __EMSCRIPTEN__
 // libxmp's header pulls this one in inside its C block, where its C++ templates cannot be.
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/audio_mixer.h"
+#include "platform/sound/audio_mixer.h"
 #include "platform/files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/backend.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 #include "platform/resting.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/audio_mixer.h"
+#include "platform/sound/audio_mixer.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/audio_backend.h"
+#include "platform/sound/audio_backend.h"
 
 namespace AudioMixer {
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/backend.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 namespace {
 

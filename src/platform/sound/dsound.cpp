@@ -1,8 +1,8 @@
-#include "platform/dsound.h"
+#include "platform/sound/dsound.h"
 
 #include <cstring>
 
-#include "platform/pcm_convert.h"
+#include "platform/sound/pcm_convert.h"
 
 namespace {
 

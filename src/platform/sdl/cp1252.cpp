@@ -1,4 +1,4 @@
-#include "platform/cp1252.h"
+#include "platform/sdl/cp1252.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "platform/pcm_convert.h"
+#include "platform/sound/pcm_convert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
 
-#include "platform/audio_mixer.h"
+#include "platform/sound/audio_mixer.h"
 
 namespace {
 
