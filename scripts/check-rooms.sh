@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Checks that the rooms of the source tree depend downwards only: every #include "room/..." in a
-# room's files names its own room or one below it in rooms.txt, and the README's layout section
-# lists the rooms in that order. The platform room's own folders are checked the same way, by the
-# order of src/platform/rooms.txt. Prints each upward include with its file and line and fails.
+# room's files names its own room or one below it in rooms.txt, and the layout section of
+# docs/architecture.md lists the rooms in that order. The platform room's own folders are checked
+# the same way, by the order of src/platform/rooms.txt. Prints each upward include with its file
+# and line and fails.
 #
-#   check-rooms.sh [SOURCE_FOLDER [README]]     (defaults: src and README.md of this checkout)
+#   check-rooms.sh [SOURCE_FOLDER [LAYOUT_DOC]]  (defaults: src and docs/architecture.md of this checkout)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 src="${1:-$root/src}"
-readme="${2:-$root/README.md}"
+readme="${2:-$root/docs/architecture.md}"
 list="$src/rooms.txt"
 [ -f "$list" ] || { echo "check-rooms: no room list $list" >&2; exit 2; }
 
@@ -75,11 +76,11 @@ while IFS= read -r -d '' file; do
                       split($0, part, "\""); print FNR ":" part[2] }' "$file")
 done < <(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
-# The README's layout lists the rooms as lines "src/ROOM/ ..." in the same order.
+# The layout section lists the rooms as lines "src/ROOM/ ..." in the same order.
 if [ -f "$readme" ]; then
     mapfile -t listed < <(sed -n 's#^src/\([a-z_]*\)/.*#\1#p' "$readme")
     if [ "${listed[*]}" != "${rooms[*]}" ]; then
-        echo "README.md lists the rooms as (${listed[*]}), rooms.txt as (${rooms[*]})"
+        echo "$(basename "$readme") lists the rooms as (${listed[*]}), rooms.txt as (${rooms[*]})"
         faults=$((faults + 1))
     fi
 fi

@@ -3,7 +3,7 @@
 # tools (build/data): the robot's games from fixed seeds, and one game played with the keyboard in
 # the real program under a virtual X server. Each is verified before it replaces the stored one.
 # Run it only for a deliberate change of the rules, and name that change in the commit; any other
-# change that makes the stored games differ is a fault (README, "Recorded games").
+# change that makes the stored games differ is a fault (docs/recordings.md).
 #   scripts/record-reference-games.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
