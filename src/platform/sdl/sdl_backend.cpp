@@ -10,13 +10,14 @@
 // stretches the program's timing. Only the rows that differ from what was shown last are converted
 // again, and a front buffer drawn over with what it already showed is not presented at all.
 //
-// The loop rests as the shared part of the platform asks (platform/resting.h): in SDL's wait for
-// the next event, with a timeout, then to the exact millisecond.
+// The loop rests as the shared part of the platform asks (platform/resting.h), the way of its
+// target (platform/desktop, platform/web; sdl_target.h), which also makes the window and shows
+// the picture.
 #include <SDL.h>
 
 #include <array>
 #include <algorithm>
-#include <cerrno>
+#include <functional>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,11 +37,8 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_message_box.h"
+#include "platform/sdl/sdl_target.h"
 #include "platform/win_api.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 namespace {
 
@@ -62,115 +60,12 @@ struct State {
     std::vector<uint16_t> shown;
     bool shownWhole = false;  // the texture holds all of it
     bool repaint = false;     // the window needs the picture again (exposed, resized)
-    bool pumpNow = true;      // in a page: the browser has had its turn since SDL last looked
     bool sdlStarted = false;
     bool videoUsable = false;
     bool quitAsked = false;  // the window closed, SIGTERM or SIGINT
 };
 
 State S;
-
-#ifndef __EMSCRIPTEN__
-// While SDL cannot wait for an event (it polls a game controller), a rest looks at the events
-// this often: a key pressed is seen within it, and a controller is asked no more often.
-constexpr DWORD PollingSlice = 8;
-#endif
-
-#ifdef __EMSCRIPTEN__
-// In a web page nothing the program draws is seen, and no key reaches it, until it gives the
-// browser its turn: the platform's waits do (ASYNCIFY turns each sleep into a return to the page),
-// and a program that calls in without waiting gets a turn after this long anyway.
-constexpr Uint64 LongestWithoutBrowserMicroseconds = 12000;
-Uint64 LastBrowserTurn = 0;
-
-// Rests about this long and gives the browser its turn. The wake-up comes as a message, not from
-// the timer itself: browsers stretch a timer set from a timer's own callback to 4 ms after a few
-// in a row, which would make every rest, and so every game frame, that much late.
-EM_ASYNC_JS(void, RestInBrowser, (int milliseconds), {
-    await new Promise(function(wake) {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = function() {
-            channel.port1.close();
-            wake();
-        };
-        if (milliseconds > 0)
-            setTimeout(function() { channel.port2.postMessage(0); }, milliseconds);
-        else
-            channel.port2.postMessage(0);
-    });
-});
-
-// Every turn first lets the page's audio context rest or run as what sounds asks: a sound that
-// starts during a wait that polls (a key held until it is let go) is heard at once.
-void GiveBrowserItsTurn(int milliseconds) {
-    AudioBackend::RestWhileSilent(Backend::Milliseconds());
-    RestInBrowser(milliseconds);
-    LastBrowserTurn = SDL_GetPerformanceCounter();
-}
-
-// Rests as long as that, or until the player presses or lets go of a key, touches the page, or
-// the page gains or loses the focus, is hidden or shown: such an event ends the rest from a
-// message of its own, after the browser has handed it to every listener (SDL's among them). The
-// page may end a rest itself by Module.trazoWake(). A hidden page rests until such an event.
-EM_ASYNC_JS(void, RestInBrowserUntilInput, (int milliseconds), {
-    if (!Module['trazoWake']) {
-        let pending = null;
-        Module['trazoWake'] = function() {
-            const wake = pending;
-            pending = null;
-            if (wake) wake();
-        };
-        Module['trazoRestEnds'] = function(wake) { pending = wake; };
-        ['keydown', 'keyup', 'pointerdown', 'pointerup', 'touchstart', 'touchend', 'focus', 'blur',
-         'visibilitychange', 'fullscreenchange', 'resize', 'gamepadconnected',
-         'gamepaddisconnected']
-            .forEach(function(type) { window.addEventListener(type, Module['trazoWake'], true); });
-    }
-    await new Promise(function(wake) {
-        const channel = new MessageChannel();
-        let timer = 0;
-        channel.port1.onmessage = function() {
-            channel.port1.close();
-            clearTimeout(timer);
-            Module['trazoRestEnds'](null);
-            wake();
-        };
-        const post = function() { channel.port2.postMessage(0); };
-        Module['trazoRestEnds'](post);
-        // A hidden page rests until it is shown again (or another event comes): its game is
-        // frozen, and nothing it would draw is seen.
-        if (!document.hidden) timer = setTimeout(post, milliseconds);
-    });
-});
-
-void GiveBrowserItsTurnUntilInput(int milliseconds) {
-    AudioBackend::RestWhileSilent(Backend::Milliseconds());
-    RestInBrowserUntilInput(milliseconds);
-    LastBrowserTurn = SDL_GetPerformanceCounter();
-}
-#else
-// Sleeps until the clock (Milliseconds) reads `until`, to the nanosecond the millisecond begins.
-void SleepUntilMillisecond(DWORD until) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t milliseconds =
-        static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-    const int32_t left = static_cast<int32_t>(until - static_cast<DWORD>(milliseconds));
-    if (left <= 0) return;
-#ifdef _WIN32
-    // winpthreads sleeps by CLOCK_REALTIME only; SDL's delay sleeps to the millisecond there, as
-    // SDL sets Windows' timer resolution to one millisecond while it runs.
-    SDL_Delay(static_cast<Uint32>(left));
-#else
-    const uint64_t target = milliseconds + static_cast<uint64_t>(left);
-    timespec at{};
-    at.tv_sec = static_cast<time_t>(target / 1000);
-    at.tv_nsec = static_cast<long>(target % 1000) * 1000000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-#endif
-}
-#endif
 
 // How often, and how far apart, an X display that SDL could not open is tried again.
 constexpr int DisplayRetries = 5;
@@ -186,7 +81,9 @@ void ReportSdlError(const char* what) {
     std::fprintf(stderr, "trazo: %s: %s\n", what, SDL_GetError());
 }
 
-void EnsureSdl() {
+}  // namespace
+
+void SdlBackend::EnsureSdl() {
     if (S.sdlStarted) return;
     S.sdlStarted = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -194,20 +91,13 @@ void EnsureSdl() {
     // SDL drops a controller's input while no window has the keyboard focus, and without a window
     // manager nobody may ever give ours the focus. The game polls only while it is active anyway.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-#ifdef __EMSCRIPTEN__
-    // The page's canvas as a plain 2D picture: exact pixels, and no graphics card needed.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-#endif
+    SdlTarget::SetHints();
     SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ReportSdlError("no video");
         return;
     }
-#ifdef __EMSCRIPTEN__
-    // The game reads keys, never text: without text input SDL keeps Space and the letters from
-    // the browser (no scrolling, no find-as-you-type).
-    SDL_StopTextInput();
-#endif
+    SdlTarget::VideoStarted();
     // With no display to reach, SDL falls back to drivers that show nothing: the game would run
     // unseen for ever. Only someone who asks for such a driver by name (the tests) gets it.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -246,54 +136,7 @@ void EnsureSdl() {
     StartGamepads();
 }
 
-#ifdef __EMSCRIPTEN__
-Uint64 MicrosecondsSince(Uint64 then) {
-    return (SDL_GetPerformanceCounter() - then) * 1000000 / SDL_GetPerformanceFrequency();
-}
-#endif
-
-#ifdef __EMSCRIPTEN__
-// The page's canvas is drawn by the program itself, a rectangle at a time: each pixel of the
-// front buffer (RGB 565) through a table to the canvas's RGBA, its bits repeated into the low
-// ones as SDL does, and only the rectangle handed to the canvas. The canvas is opaque and
-// desynchronized: a change reaches the screen without a frame of the whole page (its style,
-// layout, paint and commit), which halves what a game costs the page's renderer.
-EM_JS(void, PresentInBrowser, (const uint16_t* pixels, int pitch, int x, int y, int w, int h), {
-    const canvas = Module['canvas'];
-    let show = Module['trazoCanvas'];
-    if (!show || show.canvas !== canvas || show.image.width !== canvas.width ||
-        show.image.height !== canvas.height) {
-        const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
-        const image = context.createImageData(canvas.width, canvas.height);
-        const table = new Uint32Array(65536);
-        const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
-        for (let v = 0; v < 65536; v++) {
-            const r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-            const red = (r << 3) | (r >> 2), green = (g << 2) | (g >> 4), blue = (b << 3) | (b >> 2);
-            table[v] = little ? (0xff000000 | (blue << 16) | (green << 8) | red) >>> 0
-                              : ((red << 24) | (green << 16) | (blue << 8) | 0xff) >>> 0;
-        }
-        show = Module['trazoCanvas'] = {canvas: canvas, context: context, image: image,
-                                        pixels: new Uint32Array(image.data.buffer), table: table};
-    }
-    if (x + w > show.image.width || y + h > show.image.height) return;
-    const stride = pitch >> 1;
-    const width = show.image.width;
-    for (let row = 0; row < h; row++) {
-        let from = (pixels >> 1) + row * stride;
-        let to = (y + row) * width + x;
-        for (let column = 0; column < w; column++)
-            show.pixels[to++] = show.table[HEAPU16[from++]];
-    }
-    show.context.putImageData(show.image, 0, 0, x, y, w, h);
-});
-#endif
-
-// Hands each band of neighbouring rows of the front buffer that differ from what was shown,
-// as wide as its changes, to `show` (x, y, width, height), and takes it as shown; the whole
-// buffer when nothing was shown yet. False when nothing differs.
-template <typename Show>
-bool ShowChangedRows(Show show) {
+bool SdlBackend::ShowChangedRows(const std::function<void(int, int, int, int)>& show) {
     const int width = S.front->Width();
     const int height = S.front->Height();
     const int stride = S.front->Pitch() / 2;
@@ -337,32 +180,17 @@ bool ShowChangedRows(Show show) {
     return any;
 }
 
+void SdlBackend::ForgetShown() { S.shownWhole = false; }
+
+namespace {
+
 void ShowFront() {
     S.frontDirty = false;
     S.lastPresent = SDL_GetPerformanceCounter();
     if (S.renderer == nullptr) return;
     const auto* pixels = S.front ? static_cast<const uint16_t*>(S.front->Pixels()) : nullptr;
     const int pitch = S.front ? S.front->Pitch() : 0;
-#ifdef __EMSCRIPTEN__
-    if (S.front == nullptr) return;
-    if (S.repaint) S.shownWhole = false;
-    S.repaint = false;
-    ShowChangedRows([pixels, pitch](int x, int y, int w, int h) {
-        PresentInBrowser(pixels + y * (pitch / 2) + x, pitch, x, y, w, h);
-    });
-#else
-    const bool changed =
-        S.front && S.texture && ShowChangedRows([pixels, pitch](int x, int y, int w, int h) {
-            const SDL_Rect band{x, y, w, h};
-            SDL_UpdateTexture(S.texture, &band, pixels + y * (pitch / 2) + x, pitch);
-        });
-    if (!changed && !S.repaint) return;
-    S.repaint = false;
-    SDL_SetRenderDrawColor(S.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(S.renderer);
-    if (S.texture) SDL_RenderCopy(S.renderer, S.texture, nullptr, nullptr);
-    SDL_RenderPresent(S.renderer);
-#endif
+    SdlTarget::Present(S.renderer, S.texture, pixels, pitch, &S.repaint);
 }
 
 void ShowFrontIfDue() {
@@ -399,54 +227,9 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-// The largest 4:3 window for the game in the desktop's free area: twice the game's size where
-// there is room, the game's own size next, smaller only on a desktop smaller than the game.
-void WindowedSize(int* width, int* height) {
-    SDL_Rect usable{0, 0, 640, 480};
-    const int display = SDL_GetWindowDisplayIndex(S.window);
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
-        usable = {0, 0, 640, 480};
-    for (const int scale : {2, 1}) {
-        *width = 640 * scale;
-        *height = 480 * scale;
-        if (*width <= usable.w && *height <= usable.h) return;
-    }
-    *width = usable.w * 3 <= usable.h * 4 ? usable.w : usable.h * 4 / 3;
-    *height = *width * 3 / 4;
-}
-
-// Alt+Enter: full screen to a window with borders that the player may resize, and back. The
-// renderer keeps the game at 4:3 with black bars whatever the window's shape.
+// Alt+Enter: full screen to a window with borders that the player may resize, and back.
 void ToggleWindowed() {
-    if (S.window == nullptr) return;
-#ifdef __EMSCRIPTEN__
-    // In a page the window is the page's canvas: full screen is the browser's, which the page
-    // asks for (Alt+Enter is a key the player pressed, so the browser allows it).
-    EM_ASM({
-        if (Module['trazoToggleFullscreen']) Module['trazoToggleFullscreen']();
-    });
-    return;
-#endif
-    if ((SDL_GetWindowFlags(S.window) & SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(S.window, 0);
-        SDL_SetWindowBordered(S.window, SDL_TRUE);
-        SDL_SetWindowResizable(S.window, SDL_TRUE);
-        SDL_SetWindowMinimumSize(S.window, 320, 240);
-        int width = 640, height = 480;
-        WindowedSize(&width, &height);
-        SDL_SetWindowSize(S.window, width, height);
-        SDL_SetWindowPosition(S.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    } else {
-        // As at start: borderless over the whole desktop, so that it covers it even where no
-        // window manager grants the wish for full screen.
-        SDL_SetWindowResizable(S.window, SDL_FALSE);
-        SDL_SetWindowBordered(S.window, SDL_FALSE);
-        int width = 640, height = 480;
-        Backend::DesktopSize(&width, &height);
-        SDL_SetWindowPosition(S.window, 0, 0);
-        SDL_SetWindowSize(S.window, width, height);
-        SDL_SetWindowFullscreen(S.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    if (S.window == nullptr || !SdlTarget::ToggleWindowed(S.window)) return;
     S.frontDirty = true;
     S.repaint = true;
 }
@@ -501,6 +284,8 @@ void HandleEvent(const SDL_Event& event) {
 
 }  // namespace
 
+using SdlBackend::EnsureSdl;
+
 namespace Backend {
 
 HRESULT DirectDrawCreateResult() {
@@ -538,18 +323,7 @@ void ShowDesktop() {
 void CreateMainWindow(const std::string& title) {
     EnsureSdl();
     if (!S.videoUsable) return;
-#ifdef __EMSCRIPTEN__
-    // The page's canvas, the game's own size; the page scales it.
-    S.window = SDL_CreateWindow(title.c_str(), 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
-#else
-    // The window is made as large as the desktop, borderless at its origin, before it asks to be
-    // full screen: with no window manager to grant that wish it still covers the desktop.
-    int width = 640, height = 480;
-    DesktopSize(&width, &height);
-    S.window =
-        SDL_CreateWindow(title.c_str(), 0, 0, width, height,
-                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-#endif
+    S.window = SdlTarget::CreateWindow(title);
     if (S.window == nullptr) {
         ReportSdlError("no window");
         return;
@@ -569,79 +343,26 @@ void ShowMainWindow() {
     if (S.window) SDL_ShowWindow(S.window);
 }
 
-void DesktopSize(int* width, int* height) {
-#ifdef __EMSCRIPTEN__
-    // The page is the program's desktop: the canvas is all it has.
-    *width = 640;
-    *height = 480;
-#else
-    EnsureSdl();
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        *width = mode.w;
-        *height = mode.h;
-    } else {
-        *width = 640;
-        *height = 480;
-    }
-#endif
-}
+void DesktopSize(int* width, int* height) { SdlTarget::DesktopSize(width, height); }
 
 void SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-// In a page the browser hands over its events only while it has its turn (SDL's listeners put
-// them straight into SDL's queue), so SDL gathers nothing new between two turns but the game
-// controllers' state: it is asked for that once after each turn, not at every key poll. What is
-// in SDL's queue is taken at every call.
+// What is in SDL's queue is taken at every call; SDL gathers new events as the target says.
 void PumpEvents() {
     EnsureSdl();
-#ifdef __EMSCRIPTEN__
-    if (S.pumpNow) {
-        S.pumpNow = false;
-        SDL_PumpEvents();
-    }
-#else
-    SDL_PumpEvents();
-#endif
+    if (SdlTarget::EventsDue()) SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         HandleEvent(event);
     ShowFrontIfDue();
-#ifdef __EMSCRIPTEN__
-    if (MicrosecondsSince(LastBrowserTurn) >= LongestWithoutBrowserMicroseconds) {
-        GiveBrowserItsTurn(0);
-        S.pumpNow = true;
-    }
-#endif
+    SdlTarget::EventsTakenIn();
 }
 
 void WaitForEvent() { RestUntil(Milliseconds() + Resting::LongestRest); }
 
 void RestUntil(DWORD until) {
     if (S.frontDirty) ShowFront();
-    S.pumpNow = true;
-#ifdef __EMSCRIPTEN__
-    const int32_t left = static_cast<int32_t>(until - Milliseconds());
-    GiveBrowserItsTurnUntilInput(left > 0 ? left : 0);
-#else
-    for (;;) {
-        const int32_t left = static_cast<int32_t>(until - Milliseconds());
-        if (left <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-        if (left >= 2) {
-            // SDL waits for the display's events; with a controller to poll it would poll every
-            // millisecond, so the rest polls it itself, more seldom.
-            if (SDL_NumJoysticks() == 0) {
-                SDL_WaitEventTimeout(nullptr, left - 1);
-            } else {
-                SDL_Delay(static_cast<Uint32>(std::min<int32_t>(left - 1, PollingSlice)));
-                SDL_PumpEvents();
-            }
-            continue;
-        }
-        SleepUntilMillisecond(until);
-        return;
-    }
-#endif
+    SdlTarget::RestUntil(until);
 }
 
 bool KeyIsDown(int virtualKey) {
@@ -649,16 +370,7 @@ bool KeyIsDown(int virtualKey) {
     return S.keys[static_cast<size_t>(virtualKey)] || GamepadKeyIsDown(virtualKey);
 }
 
-void PollRest() {
-#ifdef __EMSCRIPTEN__
-    GiveBrowserItsTurn(1);
-    S.pumpNow = true;
-#else
-    // Until the clock's next whole millisecond: a wait for the time sees the same times, a wait
-    // for a key sees its release at most a millisecond later, and neither spins the processor.
-    SleepUntilMillisecond(Milliseconds() + 1);
-#endif
-}
+void PollRest() { SdlTarget::PollRest(); }
 
 void SetPadBIsEscape(bool escape) { SetGamepadBIsEscape(escape); }
 
@@ -679,7 +391,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
     const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
     int pressed = withCancel ? IDCANCEL : IDOK;
     // The box has a process of its own, so that the game hears a quit request meanwhile and ends
-    // it; the game never waits for a box it cannot end. Only a web page shows it here.
+    // it; the game never waits for a box it cannot end. A web page shows it in the page.
     const auto takeInEvents = [] {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -687,13 +399,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
         return S.quitAsked;
     };
     BoxOutcome outcome = ShowBoxAside(message, title, type, S.window, takeInEvents, &pressed);
-#ifdef __EMSCRIPTEN__
-    if (outcome == BoxOutcome::NotShown)
-        outcome = ShowBoxHere(message, title, type, S.window, &pressed) ? BoxOutcome::Answered
-                                                                        : BoxOutcome::Failed;
-#else
     if (outcome == BoxOutcome::NotShown) outcome = BoxOutcome::Failed;
-#endif
     if (outcome == BoxOutcome::Failed) {
         // No box can be shown (no display): the text still reaches whoever started the game.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
@@ -721,13 +427,6 @@ int RunWinMain(int (*winMain)(HINSTANCE, HINSTANCE, char*, int)) {
     if (S.window) SDL_DestroyWindow(S.window);
     S = State{};
     SDL_Quit();
-#ifdef __EMSCRIPTEN__
-    // In a page, main came back here after resting in the browser many times over: nobody waits
-    // for its return value any more. The program ends by exit, which tells the page it has ended,
-    // from a turn that Emscripten's own timer started: that one takes exit's unwinding quietly
-    // (our rests wake from a message, where it would show as an uncaught exception).
-    emscripten_sleep(0);
-    std::exit(exitCode);
-#endif
+    SdlTarget::ProgramEnded(exitCode);
     return exitCode;
 }

@@ -18,6 +18,22 @@
 bool ShowBoxHere(const std::string& text, const std::string& caption, UINT type, SDL_Window* owner,
                  int* pressed);
 
+// SDL's box for a box of the game's type: the icon it asks for, OK (Enter and Esc) or OK (Enter)
+// and Cancel (Esc). The box closed without a button answers Unanswered().
+class SdlBoxData {
+public:
+    SdlBoxData(const std::string& text, const std::string& caption, UINT type, SDL_Window* owner);
+    SdlBoxData(const SdlBoxData&) = delete;
+    SdlBoxData& operator=(const SdlBoxData&) = delete;
+    const SDL_MessageBoxData& Data() const { return data_; }
+    int Unanswered() const { return withCancel_ ? IDCANCEL : IDOK; }
+
+private:
+    bool withCancel_;
+    SDL_MessageBoxButtonData buttons_[2];
+    SDL_MessageBoxData data_;
+};
+
 enum class BoxOutcome {
     Answered,  // a button, or the box closed without one
     Ended,     // by a quit request

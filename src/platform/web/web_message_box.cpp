@@ -41,8 +41,9 @@ bool ShowBoxHere(const std::string& text, const std::string& caption, UINT type,
     return true;
 }
 
-// No process of its own in a page: the box is always shown here.
-BoxOutcome ShowBoxAside(const std::string&, const std::string&, UINT, SDL_Window*,
-                        const std::function<bool()>&, int*) {
-    return BoxOutcome::NotShown;
+// No process of its own in a page: the box is always the page's, shown here.
+BoxOutcome ShowBoxAside(const std::string& text, const std::string& caption, UINT type,
+                        SDL_Window* owner, const std::function<bool()>&, int* pressed) {
+    return ShowBoxHere(text, caption, type, owner, pressed) ? BoxOutcome::Answered
+                                                            : BoxOutcome::Failed;
 }

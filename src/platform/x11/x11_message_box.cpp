@@ -262,19 +262,10 @@ bool WriteToBox(int descriptor, const std::string& bytes) {
 
 bool ShowBoxHere(const std::string& text, const std::string& caption, UINT type, SDL_Window* owner,
                  int* pressed) {
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
-    const bool withCancel = (type & 0x0F) == MB_OKCANCEL;
-    SDL_MessageBoxButtonData buttons[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
-    };
-    if (!withCancel) buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    const SDL_MessageBoxData data{
-        flags, owner, caption.c_str(), text.c_str(), withCancel ? 2 : 1, buttons, nullptr};
-    *pressed = withCancel ? IDCANCEL : IDOK;
-    if (SDL_ShowMessageBox(&data, pressed) != 0) return false;
-    if (*pressed < 0) *pressed = withCancel ? IDCANCEL : IDOK;  // closed without a button
+    const SdlBoxData box(text, caption, type, owner);
+    *pressed = box.Unanswered();
+    if (SDL_ShowMessageBox(&box.Data(), pressed) != 0) return false;
+    if (*pressed < 0) *pressed = box.Unanswered();  // closed without a button
     return true;
 }
 
