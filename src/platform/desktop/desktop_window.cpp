@@ -159,4 +159,6 @@ void PollRest() { SleepUntilMillisecond(Backend::Milliseconds() + 1); }
 
 void ProgramEnded(int) {}
 
+void RestAudioWhileSilent(uint32_t, bool) {}
+
 }  // namespace SdlTarget

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/system_files.h"
+
 namespace {
 
 std::vector<std::string> SplitComponents(const std::string& name) {
@@ -83,15 +85,19 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Fills the open file and makes sure its bytes are on the disk; closes it either way. 0 or the
-// first error.
-int FillAndClose(int descriptor, const std::function<bool(FILE*)>& write) {
+// The descriptor of a new file as a stream; closed when it cannot be.
+FILE* StreamOf(int descriptor, int* error) {
     FILE* file = ::fdopen(descriptor, "wb");
     if (file == nullptr) {
-        const int error = errno;
+        *error = errno;
         ::close(descriptor);
-        return error;
     }
+    return file;
+}
+
+}  // namespace
+
+int SystemFiles::FillAndClose(FILE* file, const std::function<bool(FILE*)>& write) {
     errno = 0;
     int error = write(file) ? 0 : (errno != 0 ? errno : EIO);
     if (std::fflush(file) != 0 && error == 0) error = errno;
@@ -101,7 +107,14 @@ int FillAndClose(int descriptor, const std::function<bool(FILE*)>& write) {
     return error;
 }
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+// The page's file system lives in memory and has one writer, the program: WriteNewFile writes
+// each file under its own name at once, never through a temporary.
+int SystemFiles::CreateTemporary(const std::string&, std::string*, FILE**) { return ENOSYS; }
+int SystemFiles::GiveName(const std::string&, const std::string&, bool*) { return ENOSYS; }
+#else
+namespace {
+
 // A name nobody guesses beforehand, so that another user cannot set a trap at it; the exclusive
 // create makes it safe in any case.
 std::string TemporaryName(const std::string& folder) {
@@ -119,8 +132,20 @@ std::string TemporaryName(const std::string& folder) {
     return folder + text;
 }
 
-// The temporary under the name, never replacing what is there: 0, EEXIST, or another error.
-int GiveName(const std::string& temporary, const std::string& name, bool* moved) {
+}  // namespace
+
+int SystemFiles::CreateTemporary(const std::string& folder, std::string* temporary, FILE** file) {
+    *temporary = TemporaryName(folder);
+    const int descriptor =
+        ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) return errno;
+    int error = 0;
+    *file = StreamOf(descriptor, &error);
+    if (*file == nullptr) ::unlink(temporary->c_str());
+    return error;
+}
+
+int SystemFiles::GiveName(const std::string& temporary, const std::string& name, bool* moved) {
     *moved = false;
     if (::link(temporary.c_str(), name.c_str()) == 0) return 0;
     if (errno == EEXIST) return EEXIST;
@@ -133,8 +158,6 @@ int GiveName(const std::string& temporary, const std::string& name, bool* moved)
     return errno == EINVAL || errno == ENOSYS ? linkError : errno;
 }
 #endif
-
-}  // namespace
 
 int WriteNewFile(const std::function<std::string(int)>& name,
                  const std::function<bool(FILE*)>& write, std::string* written) {
@@ -151,7 +174,9 @@ int WriteNewFile(const std::function<std::string(int)>& name,
             if (errno == EEXIST) continue;
             return errno;
         }
-        const int error = FillAndClose(descriptor, write);
+        int error = 0;
+        FILE* file = StreamOf(descriptor, &error);
+        if (file != nullptr) error = SystemFiles::FillAndClose(file, write);
         if (error != 0) {
             ::unlink(first.c_str());
             return error;
@@ -161,33 +186,7 @@ int WriteNewFile(const std::function<std::string(int)>& name,
     }
     return EEXIST;
 #else
-    const std::string folder = FolderOf(first);
-    std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 64 && descriptor < 0; ++attempt) {
-        temporary = TemporaryName(folder);
-        descriptor = ::open(temporary.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) return errno;
-    }
-    if (descriptor < 0) return EEXIST;
-    int error = FillAndClose(descriptor, write);
-    bool moved = false;
-    for (int i = 0; error == 0; ++i) {
-        const std::string target = i == 0 ? first : name(i);
-        if (target.empty()) {
-            error = EEXIST;
-            break;
-        }
-        const int given = GiveName(temporary, target, &moved);
-        if (given == 0) {
-            if (written != nullptr) *written = target;
-            break;
-        }
-        if (given != EEXIST) error = given;
-    }
-    if (!moved) ::unlink(temporary.c_str());
-    return error;
+    return WriteNewFileIn(FolderOf(first), first, name, write, written);
 #endif
 }
 
@@ -260,57 +259,16 @@ std::string ProgramFolder() {
     return error ? std::string() : program.parent_path().string();
 }
 
-struct FindListing {
-    std::vector<WIN32_FIND_DATAA> entries;
-    size_t next = 0;
-};
+void SystemFiles::Remove(const std::string& path) { ::unlink(path.c_str()); }
 
-namespace {
-
-WIN32_FIND_DATAA MakeEntry(const char* name, DWORD attributes) {
-    WIN32_FIND_DATAA data{};
-    data.dwFileAttributes = attributes;
-    std::strncpy(data.cFileName, name, sizeof data.cFileName - 1);
-    return data;
-}
-
-}  // namespace
-
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, const std::string& folder) {
-    if (pattern == nullptr || data == nullptr) return INVALID_HANDLE_VALUE;
-    std::string directory = pattern;
-    const size_t cut = directory.find_last_of("\\/");
-    directory = cut == std::string::npos ? "." : directory.substr(0, cut);
-    const std::string path = ResolveGamePath(directory.c_str(), folder);
-    DIR* dir = opendir(path.empty() ? "." : path.c_str());
-    if (dir == nullptr) return INVALID_HANDLE_VALUE;
-    auto* listing = new FindListing();
-    listing->entries.push_back(MakeEntry(".", FILE_ATTRIBUTE_DIRECTORY));
-    listing->entries.push_back(MakeEntry("..", FILE_ATTRIBUTE_DIRECTORY));
+bool SystemFiles::ListFolder(const std::string& path, std::vector<ListedEntry>* entries) {
+    const std::string folder = path.empty() ? "." : path;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return false;
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        if (std::strlen(entry->d_name) >= sizeof data->cFileName) continue;  // too long to list
-        listing->entries.push_back(
-            MakeEntry(entry->d_name, AttributesOf((path.empty() ? "." : path) + "/" + entry->d_name)));
+        entries->push_back({entry->d_name, AttributesOf(folder + "/" + entry->d_name)});
     }
     closedir(dir);
-    // readdir's order depends on the file system; sorted names make the search repeatable.
-    std::sort(listing->entries.begin() + 2, listing->entries.end(),
-              [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
-                  return std::strcmp(a.cFileName, b.cFileName) < 0;
-              });
-    *data = listing->entries[0];
-    listing->next = 1;
-    return listing;
-}
-
-BOOL FindNextFileA(HANDLE listing, WIN32_FIND_DATAA* data) {
-    if (listing == nullptr || data == nullptr || listing->next >= listing->entries.size()) return 0;
-    *data = listing->entries[listing->next++];
-    return 1;
-}
-
-BOOL FindClose(HANDLE listing) {
-    delete listing;
-    return listing != nullptr;
+    return true;
 }

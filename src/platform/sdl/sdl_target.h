@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,9 @@ void RestUntil(DWORD until);
 void PollRest();
 // The program has ended with this code; a page never returns from it.
 void ProgramEnded(int exitCode);
+// At each rest while the sound device is open (justOpened the first time after it opened): the
+// page lets its audio context rest while nothing sounds; a desktop's device simply runs.
+void RestAudioWhileSilent(uint32_t now, bool justOpened);
 
 }  // namespace SdlTarget
 

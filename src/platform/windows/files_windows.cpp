@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/system_files.h"
 #include "platform/win_api.h"
 #include "platform/windows/win32_system.h"
 
@@ -112,9 +113,23 @@ std::string TemporaryName(const std::string& folder) {
     return JoinedPath(folder, text);
 }
 
-// Fills the new file and writes it through to the disk; closes it either way. 0 or the first
-// error.
-int FillAndClose(FILE* file, const std::function<bool(FILE*)>& write) {
+}  // namespace
+
+int SystemFiles::CreateTemporary(const std::string& folder, std::string* temporary, FILE** file) {
+    *temporary = TemporaryName(folder);
+    return win32::CreateNewFile(*temporary, file);
+}
+
+int SystemFiles::GiveName(const std::string& temporary, const std::string& name, bool* moved) {
+    const int given = win32::MoveWithoutReplacing(temporary, name);
+    *moved = given == 0;
+    return given;
+}
+
+void SystemFiles::Remove(const std::string& path) { win32::RemoveFile(path); }
+
+// Writes the file through to the disk.
+int SystemFiles::FillAndClose(FILE* file, const std::function<bool(FILE*)>& write) {
     errno = 0;
     int error = write(file) ? 0 : (errno != 0 ? errno : EIO);
     if (std::ferror(file) != 0 && error == 0) error = EIO;
@@ -123,8 +138,6 @@ int FillAndClose(FILE* file, const std::function<bool(FILE*)>& write) {
     if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     return error;
 }
-
-}  // namespace
 
 int WriteNewFile(const std::function<std::string(int)>& name,
                  const std::function<bool(FILE*)>& write, std::string* written) {
@@ -142,33 +155,8 @@ int WriteNewFile(const std::function<std::string(int)>& name,
         const std::string given = i == 0 ? first : name(i);
         return given.empty() || place.empty() ? given : JoinedPath(place, given);
     };
-    const std::string folder = place.empty() ? FolderOf(first) : place;
-    std::string temporary;
-    FILE* file = nullptr;
-    for (int attempt = 0; attempt < 64 && file == nullptr; ++attempt) {
-        temporary = TemporaryName(folder);
-        const int error = win32::CreateNewFile(temporary, &file);
-        if (error != 0 && error != EEXIST) return error;
-    }
-    if (file == nullptr) return EEXIST;
-    int error = FillAndClose(file, write);
-    bool moved = false;
-    for (int i = 0; error == 0; ++i) {
-        const std::string path = target(i);
-        if (path.empty()) {
-            error = EEXIST;
-            break;
-        }
-        const int given = win32::MoveWithoutReplacing(temporary, path);
-        if (given == 0) {
-            moved = true;
-            if (written != nullptr) *written = path;
-            break;
-        }
-        if (given != EEXIST) error = given;
-    }
-    if (!moved) win32::RemoveFile(temporary);
-    return error;
+    return WriteNewFileIn(place.empty() ? FolderOf(first) : place, target(0), target, write,
+                          written);
 }
 
 int CheckNewFilePlace(const std::string& path) {
@@ -209,54 +197,11 @@ std::string ProgramFolder() {
     return cut == std::string::npos ? std::string() : program.substr(0, cut);
 }
 
-struct FindListing {
-    std::vector<WIN32_FIND_DATAA> entries;
-    size_t next = 0;
-};
-
-namespace {
-
-WIN32_FIND_DATAA MakeEntry(const char* name, bool directory) {
-    WIN32_FIND_DATAA data{};
-    data.dwFileAttributes = directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    std::strncpy(data.cFileName, name, sizeof data.cFileName - 1);
-    return data;
-}
-
-}  // namespace
-
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data, const std::string& folder) {
-    if (pattern == nullptr || data == nullptr) return INVALID_HANDLE_VALUE;
-    std::string directory = pattern;
-    const size_t cut = directory.find_last_of("\\/");
-    directory = cut == std::string::npos ? "." : directory.substr(0, cut);
-    const std::string path = ResolveGamePath(directory.c_str(), folder);
+bool SystemFiles::ListFolder(const std::string& path, std::vector<ListedEntry>* entries) {
     std::vector<win32::FolderEntry> found;
-    if (!win32::ListFolder(path, &found)) return INVALID_HANDLE_VALUE;
-    auto* listing = new FindListing();
-    listing->entries.push_back(MakeEntry(".", true));
-    listing->entries.push_back(MakeEntry("..", true));
-    for (const win32::FolderEntry& entry : found) {
-        if (entry.name.size() >= sizeof data->cFileName) continue;  // too long to list
-        listing->entries.push_back(MakeEntry(entry.name.c_str(), entry.directory));
-    }
-    // Sorted names make the search repeatable, as on every other system.
-    std::sort(listing->entries.begin() + 2, listing->entries.end(),
-              [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
-                  return std::strcmp(a.cFileName, b.cFileName) < 0;
-              });
-    *data = listing->entries[0];
-    listing->next = 1;
-    return listing;
-}
-
-BOOL FindNextFileA(HANDLE listing, WIN32_FIND_DATAA* data) {
-    if (listing == nullptr || data == nullptr || listing->next >= listing->entries.size()) return 0;
-    *data = listing->entries[listing->next++];
-    return 1;
-}
-
-BOOL FindClose(HANDLE listing) {
-    delete listing;
-    return listing != nullptr;
+    if (!win32::ListFolder(path, &found)) return false;
+    for (const win32::FolderEntry& entry : found)
+        entries->push_back(
+            {entry.name, entry.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL});
+    return true;
 }
