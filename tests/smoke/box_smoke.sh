@@ -153,6 +153,14 @@ version=$(TRAZO_MESSAGE_BOX="0 0" timeout 5 "$program" --version < /dev/null)
 [ "$version" = "trazo $("$program" --version | cut -d' ' -f2)" ] && [ -n "$version" ] ||
     fail "TRAZO_MESSAGE_BOX in the environment: '$version'"
 
+# The box's own argument typed by a person is refused with a word on why, never silently.
+for request in "--window" "1 0 1"; do
+    said=$(timeout 5 "$program" --message-box-for-the-game "$request" < /dev/null 2>&1)
+    code=$?
+    [ "$code" -eq 2 ] && [[ "$said" == *"not an option for people"* ]] ||
+        fail "--message-box-for-the-game '$request' by hand: exit $code, said '$said'"
+done
+
 # German text under a character type that is not UTF-8: the box shows what it shows under a
 # UTF-8 one (not a text cut at its first "ü": "F1 f").
 box_picture() {

@@ -92,12 +92,21 @@ void NameAUtf8CharacterType() {
     }
 }
 
+// The box's argument typed by a person (or a script) rather than passed by the game.
+[[noreturn]] void NotAnOptionForPeople() {
+    std::fprintf(stderr,
+                 "trazo: %s is the program's own, for its message boxes; it is not an option for "
+                 "people\nTry 'trazo --help' for the options.\n",
+                 BoxArgument);
+    ::_exit(2);
+}
+
 [[noreturn]] void RunAsBox(const char* request) {
     unsigned type = 0;
     unsigned long owner = 0;
     long game = 0;
     if (std::sscanf(request, "%u %lu %ld", &type, &owner, &game) != 3 || game != ::getppid())
-        ::_exit(2);
+        NotAnOptionForPeople();
     // Named as the program in ps and top, not after the file it was started from.
     ::prctl(PR_SET_NAME, "trazo");
     const std::string input = ReadAll(0);
