@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/main_loop.h"
@@ -10,6 +11,7 @@
 #include "display/display.h"
 #include "game/monsters.h"
 #include "image/screen_dump.h"
+#include "platform/files.h"
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
 #include "screens/recorded_game.h"
@@ -31,6 +33,11 @@ constexpr const char* GermanHelpText =
     "abbrechen\nF1\tHilfe\nF2\tlangsame/schnelle Grafik\nF8\tMusik an/aus\nF9\tSoundeffekte "
     "an/aus\nF11\tScreenshot speichern\nCursortasten um zu steuern\np\tSpielpause\n";
 
+bool NameIsTaken(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(SystemPath(name), error));
+}
+
 void SaveScreenDump() {
     // Sixteen bytes hold every number up to 999999; beyond that no dump is written rather than
     // overflowing the name. A dump never replaces a file: a number that is taken (by an earlier
@@ -50,10 +57,18 @@ void SaveScreenDump() {
     }
     std::string written;
     const int error = WriteNewScreenDump(name, FrontBuffer, nullptr, &written);
-    DumpCounter += error == 0 ? tried + 1 : 1;
-    if (error != 0)
-        std::fprintf(stderr, "trazo: cannot write the screen dump %s: %s\n", first.c_str(),
-                     std::strerror(error));
+    if (error == 0) {
+        DumpCounter += tried + 1;
+        return;
+    }
+    // Said under the name the dump would have had: the first one from the last tried on that is
+    // not taken (a full disk fails before any name is given, while an earlier dump has the first).
+    std::string failed = name(tried);
+    for (int i = tried; !failed.empty() && NameIsTaken(failed); failed = name(++i)) {
+    }
+    ++DumpCounter;
+    std::fprintf(stderr, "trazo: cannot write the screen dump %s: %s\n",
+                 (failed.empty() ? first : failed).c_str(), std::strerror(error));
 }
 
 void HandleHotKey(WPARAM key) {

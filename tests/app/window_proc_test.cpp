@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "game/monsters.h"
 #include "platform/headless/headless.h"
 #include "platform/win_api.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -178,6 +180,23 @@ TEST_F(ScreenDumpKeyTest, AFailedDumpIsReported) {
     std::filesystem::current_path(folder_.Path());
     EXPECT_EQ(DumpCounter, 1);
     EXPECT_EQ(said.rfind("trazo: cannot write the screen dump TZDMP000.BMP: ", 0), 0u) << said;
+}
+
+// A dump that fails to be written (the disk full, over the size limit) is said under the name
+// it would have had, not under an earlier run's dump, which stays as it was; nothing is left.
+TEST_F(ScreenDumpKeyTest, AFailedDumpNamesTheFileItWouldHaveWritten) {
+    std::ofstream("TZDMP000.BMP") << "earlier";
+    testing::internal::CaptureStderr();
+    {
+        const FileSizeLimit limit(1000);
+        Key(VK_F11);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("trazo: cannot write the screen dump TZDMP001.BMP: ", 0), 0u) << said;
+    EXPECT_EQ(std::filesystem::file_size("TZDMP000.BMP"), 7u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(ScreenDumpKeyTest, NumbersGrowPastThreeDigitsUntilTheNameNoLongerFits) {

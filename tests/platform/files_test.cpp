@@ -192,6 +192,31 @@ TEST_F(NewFileTest, AFailedWriteLeavesNothing) {
     EXPECT_EQ(Entries(), std::vector<std::string>{});
 }
 
+// Over the file size limit (ulimit -f) the system sends SIGXFSZ, which would end the program and
+// leave its temporary behind: the write fails instead, as on a full disk, and the program lives.
+TEST_F(NewFileTest, AFileSizeLimitFailsTheWriteAndSparesTheProgram) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit small;
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::string written;
+        const int error =
+            WriteNewFile(Numbered("big", 1), Text(std::string(100000, 'x')), &written);
+        // Still alive, and a second write finds the signal's way as it was.
+        const int again = WriteNewFile(Numbered("big", 1), Text(std::string(100000, 'x')), &written);
+        ::_exit(error == EFBIG && again == EFBIG && Entries().empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Entries(), std::vector<std::string>{});
+}
+
 TEST_F(NewFileTest, TheUsersUmaskDecidesWhoMayReadIt) {
     for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
         const mode_t before = ::umask(mask);

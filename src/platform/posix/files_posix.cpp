@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -97,13 +99,36 @@ FILE* StreamOf(int descriptor, int* error) {
 
 }  // namespace
 
+// A write beyond the file size limit (ulimit -f) is refused with SIGXFSZ, which ends the program
+// unless it is blocked: then the write fails with EFBIG like one to a full disk. The signal is
+// blocked while the file is written, and one it raised meanwhile is taken away before the old
+// mask returns, so that the program goes on and says what failed.
 int SystemFiles::FillAndClose(FILE* file, const std::function<bool(FILE*)>& write) {
+#ifndef __EMSCRIPTEN__
+    sigset_t limit, previous, pending;
+    sigemptyset(&limit);
+    sigaddset(&limit, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &limit, &previous);
+    sigpending(&pending);
+    const bool pendingBefore = sigismember(&pending, SIGXFSZ) == 1;
+#endif
     errno = 0;
     int error = write(file) ? 0 : (errno != 0 ? errno : EIO);
     if (std::fflush(file) != 0 && error == 0) error = errno;
     if (std::ferror(file) != 0 && error == 0) error = EIO;
     if (::fsync(::fileno(file)) != 0 && error == 0 && errno != EINVAL) error = errno;
     if (std::fclose(file) != 0 && error == 0) error = errno;
+#ifndef __EMSCRIPTEN__
+    sigpending(&pending);
+    if (!pendingBefore && sigismember(&pending, SIGXFSZ) == 1) {
+        const timespec none{};
+        const int saved = errno;
+        while (sigtimedwait(&limit, nullptr, &none) < 0 && errno == EINTR) {
+        }
+        errno = saved;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#endif
     return error;
 }
 
