@@ -34,6 +34,8 @@ scripts/web-libs.sh build-web/deps
 echo "== The game's data"
 if [ -f build/CMakeCache.txt ]; then
     native=build
+    # Configured again, as it was: a build configured before a target was added learns of it.
+    cmake -S . -B "$native" > /dev/null
 else
     native=build-web/native
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DTRAZO_TESTS=OFF \
