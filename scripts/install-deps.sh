@@ -20,6 +20,7 @@ if [ "${1:-}" != package ]; then
         tecnoballz-data                                   # real ProTracker modules for the tests
         desktop-file-utils appstream man-db lintian       # the package's checks
         chromium                                          # the browser build's test
+        nodejs                                            # the page's modules' test
         wine wine64 unzip locales                         # the Windows build's test
     )
 fi

@@ -34,12 +34,15 @@ scripts/web-libs.sh build-web/deps
 echo "== The game's data"
 if [ -f build/CMakeCache.txt ]; then
     native=build
+    # Configured again, as it was: a build configured before a target was added learns of it.
+    cmake -S . -B "$native" > /dev/null
 else
     native=build-web/native
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DTRAZO_TESTS=OFF \
         -DTRAZO_BENCHMARKS=OFF > /dev/null
 fi
-cmake --build "$native" -j"$jobs" --target game_pictures sound_data web_icons > /dev/null
+cmake --build "$native" -j"$jobs" \
+    --target game_pictures sound_data web_icons web_recording_format > /dev/null
 
 echo "== The game for wasm"
 emcmake cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON \
@@ -52,6 +55,9 @@ mkdir -p "$site"
 cp web/index.html web/page.js web/page.css web/manifest.webmanifest \
     "$native/web-icons/icon-192.png" "$native/web-icons/icon-512.png" \
     build-web/game/trazo.js build-web/game/trazo.wasm "$site/"
+# The page's modules, and the recorded game's layout written from the program's own header.
+mkdir -p "$site/page"
+cp web/page/*.js "$native/web/recording-format.js" "$site/page/"
 for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do
     cp "$native/data/$archive" "$site/"
 done
@@ -61,7 +67,8 @@ done
 python3 - "$site" <<'SITE'
 import hashlib, json, os, sys
 site = sys.argv[1]
-names = sorted(os.listdir(site))
+names = sorted(os.path.relpath(os.path.join(folder, name), site)
+               for folder, _, files in os.walk(site) for name in files)
 digest = hashlib.sha256()
 for name in names:
     with open(os.path.join(site, name), 'rb') as file:

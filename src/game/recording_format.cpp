@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t MagicSize = 8;
-constexpr char TrailerMagic[] = "TZND";
 constexpr size_t MaxVersionText = 32;
 
 void PutU8(std::vector<uint8_t>& out, uint32_t value) {
@@ -127,7 +126,7 @@ std::vector<uint8_t> EncodeRecording(const Recording& recording) {
     out.insert(out.end(), answers.begin(), answers.end());
 
     const RecordingFigures& f = recording.figures;
-    PutText(out, TrailerMagic, 4);
+    PutText(out, RecordingTrailerMagic, 4);
     PutU8(out, f.cutShort);
     PutLittle(out, f.polls, 8);
     PutLittle(out, f.frames, 4);
@@ -195,13 +194,13 @@ bool DecodeParts(const uint8_t* data, size_t size, Recording* recording, size_t*
         return Fail(fault, "has " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
                                " after its trailer");
     }
-    if (std::memcmp(data + trailerAt, TrailerMagic, 4) != 0)
+    if (std::memcmp(data + trailerAt, RecordingTrailerMagic, 4) != 0)
         return Fail(fault, "has no trailer after its key answers");
     in.at = size - 4;
     if (static_cast<uint32_t>(in.Little(4)) != Crc32(data, size - 4))
         return Fail(fault, "is corrupted (its checksum does not match)");
 
-    in.at = trailerAt + 4;
+    in.at = trailerAt + RecordingTrailerCutShortAt;
     RecordingFigures& f = r.figures;
     f.cutShort = static_cast<uint8_t>(in.Little(1));
     f.polls = in.Little(8);

@@ -33,7 +33,20 @@
 
 constexpr char RecordingMagic[] = "TRAZOREC";
 constexpr uint16_t RecordingVersion = 2;
-constexpr size_t RecordingTrailerSize = 4 + 1 + 8 + 4 + 4 + 4 * 4 + 8 + 4;
+// Where each field of the trailer starts, from the trailer's start; the browser page reads the
+// level and score of a game it offers for download from here (a module generated from these).
+constexpr char RecordingTrailerMagic[] = "TZND";
+constexpr size_t RecordingTrailerCutShortAt = 4;
+constexpr size_t RecordingTrailerPollsAt = RecordingTrailerCutShortAt + 1;
+constexpr size_t RecordingTrailerFramesAt = RecordingTrailerPollsAt + 8;
+constexpr size_t RecordingTrailerMillisecondsAt = RecordingTrailerFramesAt + 4;
+constexpr size_t RecordingTrailerLevelAt = RecordingTrailerMillisecondsAt + 4;
+constexpr size_t RecordingTrailerScoreAt = RecordingTrailerLevelAt + 4;
+constexpr size_t RecordingTrailerLivesAt = RecordingTrailerScoreAt + 4;
+constexpr size_t RecordingTrailerClaimedPixelsAt = RecordingTrailerLivesAt + 4;
+constexpr size_t RecordingTrailerFieldHashAt = RecordingTrailerClaimedPixelsAt + 4;
+constexpr size_t RecordingTrailerCrcAt = RecordingTrailerFieldHashAt + 8;
+constexpr size_t RecordingTrailerSize = RecordingTrailerCrcAt + 4;
 // A game of many hours is well below this; anything larger is not a recording.
 constexpr size_t MaxRecordingSize = 64u << 20;
 // Two days of play, pauses included; a longer game is not recorded.

@@ -84,6 +84,43 @@ TEST(RecordingFormatTest, WhatIsWrittenReadsBackTheSame) {
     ExpectSame(read, written);
 }
 
+// The trailer's fields lie where the header's offsets say: the browser page reads a game's
+// level and score through them.
+TEST(RecordingFormatTest, TrailerFieldsLieAtTheirOffsets) {
+    const Recording written = SmallRecording();
+    const std::vector<uint8_t> bytes = EncodeRecording(written);
+    const size_t trailer = bytes.size() - RecordingTrailerSize;
+    auto little = [&](size_t at, size_t size) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < size; ++i) value |= uint64_t{bytes.at(trailer + at + i)} << (8 * i);
+        return value;
+    };
+    const RecordingFigures& f = written.figures;
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<ptrdiff_t>(trailer),
+                          bytes.begin() + static_cast<ptrdiff_t>(trailer) + 4),
+              RecordingTrailerMagic);
+    const struct {
+        const char* name;
+        size_t at;
+        size_t size;
+        uint64_t value;
+    } fields[] = {
+        {"cut short", RecordingTrailerCutShortAt, 1, f.cutShort},
+        {"polls", RecordingTrailerPollsAt, 8, f.polls},
+        {"frames", RecordingTrailerFramesAt, 4, f.frames},
+        {"milliseconds", RecordingTrailerMillisecondsAt, 4, f.milliseconds},
+        {"level", RecordingTrailerLevelAt, 4, static_cast<uint32_t>(f.level)},
+        {"score", RecordingTrailerScoreAt, 4, static_cast<uint32_t>(f.score)},
+        {"lives", RecordingTrailerLivesAt, 4, static_cast<uint32_t>(f.lives)},
+        {"claimed pixels", RecordingTrailerClaimedPixelsAt, 4,
+         static_cast<uint32_t>(f.claimedPixels)},
+        {"field hash", RecordingTrailerFieldHashAt, 8, f.fieldHash},
+        {"CRC-32", RecordingTrailerCrcAt, 4, Crc32(bytes.data(), bytes.size() - 4)},
+    };
+    for (const auto& field : fields)
+        EXPECT_EQ(little(field.at, field.size), field.value) << field.name;
+}
+
 TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
     const std::vector<uint8_t> good = EncodeRecording(SmallRecording());
     auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + size); };

@@ -1249,13 +1249,17 @@ class Player:
             const controller = navigator.serviceWorker && navigator.serviceWorker.controller;
             const version = window.trazoPage.version;
             const cache = await caches.open('trazo-' + version);
-            const kept = (await cache.keys()).map((request) => request.url.split('/').pop());
+            const kept = (await cache.keys()).map((request) => new URL(request.url).pathname);
             return {controlled: !!controller, version, kept};
         })()''')
-        if not worker['controlled'] or not {'index.html', 'trazo.js', 'trazo.wasm', 'VIDEO.ONE',
-                                            'site.json'} <= set(worker['kept']):
+        # Every file of the site, the page's modules in page/ too, but the worker's own script.
+        site = {'/' + os.path.relpath(os.path.join(folder, name), self.site)
+                for folder, _, names in os.walk(self.site) for name in names} - {'/sw.js'}
+        if not worker['controlled'] or not {'/index.html', '/trazo.js', '/trazo.wasm',
+                                            '/VIDEO.ONE', '/site.json'} <= site or \
+                set(worker['kept']) != site:
             self.fail('worker', f'the service worker does not control the page with the whole '
-                                f'site kept: {worker}')
+                                f'site kept: {worker}; the site has {sorted(site)}')
         self.passes(f'the service worker controls the page; its cache trazo-{worker["version"]} '
                     f'holds the {len(worker["kept"])} files of the site')
         manifest = page.send('Page.getAppManifest')
