@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -113,6 +114,15 @@ std::string UsageText() {
            "Exit status: 0 when all went well, 1 when a verified game differs, the game\n"
            "cannot start or a game could not be recorded, 2 for bad options, an unreadable\n"
            "recording or a place where no recording can be written.\n";
+}
+
+int ExitAfterOutput(int code) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && std::ferror(stdout) == 0) return code;
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "trazo: cannot write the output: %s\n", std::strerror(error));
+    return code == 0 ? 2 : code;
 }
 
 std::string DataFolderFault(const std::string& folder) {

@@ -20,6 +20,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, s
 std::string ShortUsage();
 // The usage text that --help prints.
 std::string UsageText();
+// The exit code once what was printed on the standard output has been written: a program whose
+// answer could not be written (a full disk, a closed output) says so on the standard error and
+// fails with 2 where it would have succeeded, as the system's own programs do.
+int ExitAfterOutput(int code);
 // Why the folder given with --data is no data folder, as the end of a sentence that begins with
 // its name ("does not exist", "cannot be read (Permission denied)", ...); empty when it is one.
 std::string DataFolderFault(const std::string& folder);

@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
-        return 0;
+        return ExitAfterOutput(0);
     }
     if (options.version) {
         std::printf("trazo %s\n", TRAZO_VERSION);
-        return 0;
+        return ExitAfterOutput(0);
     }
     if (!options.data.empty()) {
         const std::string dataFault = DataFolderFault(options.data);

@@ -31,7 +31,7 @@ run() {
     esac
 }
 
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: no temporary folder can be made" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 
 games=("$here"/*.trz)
@@ -124,6 +124,18 @@ for case in "usage:2:usage: trazo-verify" "no-data:2:no data in" "missing.trz:2:
         fail "the two verifiers answer $file differently:"
         diff "$work/$file.native" "$work/$file.wasm" >&2
     fi
+done
+
+# An answer that cannot be written is no success: a full disk or a closed output fails, said so.
+for output in /dev/full closed; do
+    if [ "$output" = closed ]; then
+        "$native" --data "$data" -- "${games[0]}" >&- 2> "$work/err"
+    else
+        "$native" --data "$data" -- "${games[0]}" > "$output" 2> "$work/err"
+    fi
+    code=$?
+    [ "$code" -eq 2 ] && grep -q "^trazo: cannot write the output: " "$work/err" ||
+        fail "the native verifier with its output $output: exit $code, said '$(cat "$work/err")'"
 done
 
 [ "$failed" -eq 0 ] || exit 1

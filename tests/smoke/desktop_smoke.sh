@@ -11,7 +11,7 @@ data=$(realpath "$2")
 
 # No display at all: the message, then a failure (checked before the X server is started).
 if [ -z "${SMOKE_INSIDE_X:-}" ]; then
-    nodisplay=$(mktemp)
+    nodisplay=$(mktemp) || { echo "FAIL: no temporary file or folder can be made" >&2; exit 1; }
     env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "$program" > "$nodisplay" 2>&1 < /dev/null
     code=$?
     grep -q "Direct Draw: Cannot be initialized!" "$nodisplay" ||

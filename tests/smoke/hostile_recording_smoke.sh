@@ -49,7 +49,7 @@ held_p() {  # FILE POLLS_HELD MILLISECONDS
 }
 
 if [ -z "${SMOKE_INSIDE_X:-}" ]; then
-    work=$(mktemp -d)
+    work=$(mktemp -d) || { echo "FAIL: no temporary file or folder can be made" >&2; exit 1; }
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1
     mkdir folder empty

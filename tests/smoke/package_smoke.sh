@@ -19,7 +19,7 @@ export SDL_AUDIODRIVER=dummy
 unset LC_ALL LC_MESSAGES
 [ -n "$keep" ] && mkdir -p "$keep"
 
-scratch=$(mktemp -d)
+scratch=$(mktemp -d) || { echo "FAIL: no temporary file or folder can be made" >&2; exit 1; }
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root    # the package's files
 home=$scratch/home    # where the program is started: empty

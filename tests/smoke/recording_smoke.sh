@@ -25,7 +25,15 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
     [ $? -eq 2 ] || fail "an unknown option did not exit 2"
     [ "$(head -n 1 err.txt)" = "trazo: unrecognized option '--bogus'" ] || fail "$(cat err.txt)"
     rm -f err.txt
-    bad=$(mktemp -d)
+    # An answer that cannot be written (a full disk, a closed output) is a failure, said so.
+    for case in "--help >/dev/full" "--version >/dev/full" "--version >&-"; do
+        eval "env -u DISPLAY \"\$program\" $case" 2> err.txt
+        code=$?
+        [ "$code" -eq 2 ] && grep -q "^trazo: cannot write the output: " err.txt ||
+            fail "$case: exit $code, said '$(cat err.txt)'"
+    done
+    rm -f err.txt
+    bad=$(mktemp -d) || { echo "FAIL: no temporary file or folder can be made" >&2; exit 1; }
     : > "$bad/empty.trz"
     printf 'TRAZOREC\002\000' > "$bad/cut.trz"
     printf 'RIFF0000WAVEfmt ' > "$bad/other.trz"

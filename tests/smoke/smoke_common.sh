@@ -14,7 +14,7 @@ run_inside_x_server() {
 # Makes a temporary folder holding links to the archives in the data folder $1 and enters it; the
 # folder is removed when the script ends. Sets $work.
 enter_game_folder() {
-    work=$(mktemp -d)
+    work=$(mktemp -d) || { echo "FAIL: no temporary file or folder can be made" >&2; exit 1; }
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1
     for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do

@@ -26,7 +26,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 source "$here/../smoke/smoke_common.sh"
 run_inside_x_server "$0" "$@"
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "FAIL: no temporary file or folder can be made" >&2; exit 1; }
 trap 'wineserver -k 2> /dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export SDL_AUDIODRIVER=dummy

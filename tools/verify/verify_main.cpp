@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
         std::printf("recorded: %s\n", verify::Describe(recorded).c_str());
         std::fprintf(stderr, "trazo: %s differs from its recording: %s\n", file.c_str(),
                      outcome.differences.c_str());
-        return 1;
+        return ExitAfterOutput(1);
     }
     std::printf("%s: the replay ends as recorded\n", file.c_str());
-    return 0;
+    return ExitAfterOutput(0);
 }
