@@ -47,6 +47,16 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
             [ "$message" = "trazo: $file: ${case#*:}" ] || fail "$option said: $message"
         done
     done
+    # Without /proc the program still finds itself: from another folder, --verify runs the
+    # checker installed beside it, with the data beside it.
+    if [ "$(id -u)" -eq 0 ] && unshare -m true 2> /dev/null; then
+        stored=$(dirname "$(realpath "$0")")/../recordings
+        cp "$(ls "$stored"/*.trz | head -n 1)" "$bad/game.trz"
+        said=$(cd "$bad" && env -u DISPLAY unshare -m sh -c \
+            'mount -t tmpfs tmpfs /proc && exec "$@"' sh "$program" --verify game.trz 2>&1)
+        code=$?
+        [ "$code" -eq 0 ] || fail "--verify without /proc from another folder: exit $code: $said"
+    fi
     rm -rf "$bad"
 fi
 

@@ -6,10 +6,14 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/auxv.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -280,7 +284,18 @@ std::string PathText(const std::filesystem::path& path) { return path.string(); 
 
 std::string ProgramFolder() {
     std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (error) {
+        // Without /proc: the path the program was started by, from the folder it was started in
+        // (the program asks before it changes folders, if it ever does).
+        const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+        char resolved[PATH_MAX];
+        if (started == nullptr || ::realpath(started, resolved) == nullptr) return {};
+        program = resolved;
+        error.clear();
+    }
+#endif
     return error ? std::string() : program.parent_path().string();
 }
 
