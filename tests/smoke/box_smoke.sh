@@ -130,6 +130,45 @@ else
     no_proc="(no /proc: not tried, needs root)"
 fi
 
+# Without a window manager a box is put over the game's window and kept whole on the screen: the
+# welcome box, and the help box, wider than the game's window, over a window in the middle of a
+# 1024 x 768 screen.
+placed_over_the_game() {
+    box_with_keyboard "placing $1"
+    eval "$(xdotool getwindowgeometry --shell "$game" | sed 's/^/game_/')"
+    eval "$(xdotool getwindowgeometry --shell "$box_window" | sed 's/^/box_/')"
+    read -r screen_width screen_height <<< "$(xdotool getdisplaygeometry)"
+    local box_centre=$((box_X + box_WIDTH / 2)) game_centre=$((game_X + game_WIDTH / 2))
+    [ "$box_X" -ge 0 ] && [ $((box_X + box_WIDTH)) -le "$screen_width" ] && [ "$box_Y" -ge 0 ] &&
+        [ $((box_Y + box_HEIGHT)) -le "$screen_height" ] &&
+        [ "$box_centre" -ge $((game_centre - 2)) ] && [ "$box_centre" -le $((game_centre + 2)) ] ||
+        fail "placing $1: the box ${box_WIDTH}x${box_HEIGHT}+${box_X}+${box_Y} over the game's" \
+            "window ${game_WIDTH}x${game_HEIGHT}+${game_X}+${game_Y} on ${screen_width}x${screen_height}"
+    placed_width=$box_WIDTH
+}
+"$program" --window > out.txt 2>&1 &
+pid=$!
+wait_for_window || fail "placing: no window titled Trazo appeared"
+game=$(xdotool search --name '^Trazo$' | head -n 1)
+sleep 1
+xdotool key F1
+placed_over_the_game "the first box"
+first_window=$box_window
+# Answered, the next box is the help (a welcome box, if one came first, goes with Return).
+xdotool key --window "$first_window" Return
+for _ in $(seq 1 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" != "$first_window" ] && break
+    sleep 0.1
+done
+if [ "$placed_width" -lt 640 ]; then
+    xdotool key F1
+    placed_over_the_game "the help box"
+fi
+[ "$placed_width" -gt 640 ] || fail "placing: the help box is only $placed_width pixels wide"
+kill -TERM "$pid"
+ended || fail "placing: SIGTERM did not end the program"
+wait "$pid" 2>/dev/null
+
 # SDL asked for Wayland where there is none: no video; the box that says so has a process of its
 # own too, and the program ends with 1.
 expected=1 box_then_signals "Wayland asked for" env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR \

@@ -220,6 +220,32 @@ bool NamedAs(Display* display, Window window, const std::string& caption) {
     return same;
 }
 
+// SDL puts the box by its owner's corner, or anywhere without one: a wide box (the help) ran off
+// the screen's right edge. Without a window manager to place it, it is put over the middle of the
+// game's window (of the screen when there is none) and kept whole on the screen.
+void PlaceTheBox(Display* display, Window owner, Window box) {
+    const QuietXErrors quiet(display);
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes boxShape, screen;
+    if (!XGetWindowAttributes(display, box, &boxShape) ||
+        !XGetWindowAttributes(display, root, &screen))
+        return;
+    int centreX = screen.width / 2, centreY = screen.height / 2;
+    XWindowAttributes ownerShape;
+    int ownerX = 0, ownerY = 0;
+    Window child = 0;
+    if (owner != 0 && XGetWindowAttributes(display, owner, &ownerShape) &&
+        XTranslateCoordinates(display, owner, root, 0, 0, &ownerX, &ownerY, &child)) {
+        centreX = ownerX + ownerShape.width / 2;
+        centreY = ownerY + ownerShape.height / 2;
+    }
+    const int width = boxShape.width + 2 * boxShape.border_width;
+    const int height = boxShape.height + 2 * boxShape.border_width;
+    const int x = std::clamp(centreX - width / 2, 0, std::max(0, screen.width - width));
+    const int y = std::clamp(centreY - height / 2, 0, std::max(0, screen.height - height));
+    if (x != boxShape.x || y != boxShape.y) XMoveWindow(display, box, x, y);
+}
+
 // The box when it is shown as a window of the desktop's own (no window manager framed it): one
 // that belongs to ours, or with no window of ours a new one named as the box. Nobody gives such a
 // window the keyboard: while ours has it, or nobody has, the box gets it. 0 while there is no such
@@ -243,6 +269,7 @@ Window FocusTheBox(Display* display, Window owner, const std::vector<Window>& be
             box = candidate;
     }
     if (box == 0) return 0;
+    PlaceTheBox(display, owner, box);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
