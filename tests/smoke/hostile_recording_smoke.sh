@@ -75,6 +75,28 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
         grep -q "claims 4611686018427387904 key polls" <<< "$message" || fail "said: $message"
     done
 
+    # Two days of play claimed in 89 bytes: an honest recording may be that long, so it is taken,
+    # but the checker says beforehand what it claims and may cost, shows its progress on a
+    # terminal, and --max-seconds ends the work (exit 3). A bound that is no whole number of
+    # seconds is a wrong command line.
+    verifier=$(dirname "$program")/trazo-verify
+    frames=6912000
+    craft dear.trz "$(leb $((frames * 15)))00" $((frames * 15)) $frames $((frames * 25))
+    script -qec "$verifier --data $data --max-seconds 2 dear.trz" /dev/null > verify.txt 2>&1
+    code=$?
+    [ $code -eq 3 ] || fail "--max-seconds 2 on two days of play exited $code: $(cat verify.txt)"
+    tr '\r' '\n' < verify.txt > lines.txt
+    grep -q "^trazo-verify: dear.trz claims 6912000 frames (48 h 0 min of play) from level 1" \
+        lines.txt && grep -q "^checking dear.trz: frame [0-9]* of 6912000" lines.txt &&
+        grep -q "trazo: dear.trz not verified within 2 s" lines.txt ||
+        fail "the checker on two days of play said: $(cat lines.txt)"
+    for bound in 0 -1 x 1.5 ""; do
+        "$verifier" --data "$data" --max-seconds "$bound" dear.trz > verify.txt 2>&1
+        code=$?
+        [ $code -eq 2 ] || fail "--max-seconds '$bound' exited $code: $(cat verify.txt)"
+    done
+    rm -f dear.trz lines.txt
+
     # The robot: an unwritable place is refused at once.
     "$robot" --data "$data" --levels 1 --record /proc/runs > robot.txt 2>&1
     code=$?

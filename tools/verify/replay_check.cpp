@@ -25,6 +25,9 @@ namespace {
 // recording claims.
 constexpr uint64_t SpareTurns = 10000;
 constexpr uint32_t SpareFrames = 100;
+// How often the progress is told, in turns: often enough for a tenth of a second at the dearest
+// levels, seldom enough to cost nothing.
+constexpr uint64_t TurnsBetweenProgress = 256;
 
 void Compare(std::string& out, const char* what, uint64_t replayed, uint64_t recorded) {
     if (replayed == recorded) return;
@@ -54,7 +57,7 @@ std::string Describe(const RecordingFigures& f) {
     return text;
 }
 
-Outcome CheckRecording(Recording recording) {
+Outcome CheckRecording(Recording recording, const Progress& progress) {
     const uint8_t fast = FastGraphics, english = IsEnglish;
     const RecordingFigures want = recording.figures;
     Headless::SetGreenBits(recording.greenBits);
@@ -74,6 +77,11 @@ Outcome CheckRecording(Recording recording) {
     }
     for (uint64_t turn = 0; turn < turns && !ended; ++turn) {
         if (ReplayedFrames() > uint64_t{want.frames} + SpareFrames) break;
+        if (progress && turn % TurnsBetweenProgress == 0 &&
+            !progress(static_cast<uint32_t>(ReplayedFrames()))) {
+            outcome.stopped = true;
+            break;
+        }
         Headless::AdvanceClock(FrameInterval);
         if (StateProc == nullptr) break;
         StateProc();
@@ -86,7 +94,10 @@ Outcome CheckRecording(Recording recording) {
             ended = true;
         }
     }
-    if (!ended) {
+    if (outcome.stopped) {
+        outcome.figures = CurrentFigures();
+        outcome.differences = "the check was stopped before the game ended";
+    } else if (!ended) {
         outcome.figures = CurrentFigures();
         outcome.differences = "the replayed game did not end";
     }
