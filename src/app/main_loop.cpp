@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <string>
+#include <vector>
 
 #include "archive/data_files.h"
 #include "audio/effects.h"
@@ -64,11 +65,28 @@ void ReportMissingData() {
     ShowError(text.c_str(), "Trazo");
 }
 
+// A damaged archive plays as pictures and sounds gone missing without a word: said instead, as
+// missing data is, before the game starts.
+bool ReportDamagedData() {
+    const std::vector<std::string> damaged = DamagedArchives();
+    if (damaged.empty()) return false;
+    std::string text = IsEnglish ? "The game's data is damaged. In "
+                                 : "Die Daten des Spiels sind besch\xE4" "digt. In ";
+    text += DataFolderShown() + ":\n";
+    for (const std::string& line : damaged) text += "\n" + line;
+    ShowError(text.c_str(), "Trazo");
+    return true;
+}
+
 }  // namespace
 
 void StartUp(HINSTANCE instance, int showCommand) {
     if (DataFolderMissing) {
         ReportMissingData();
+        PostQuitMessage(ExitWithoutData);
+        return;
+    }
+    if (ReportDamagedData()) {
         PostQuitMessage(ExitWithoutData);
         return;
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_directory.h"
 #include "archive/archive_format.h"
 #include "display/display.h"
 #include "platform/files.h"
@@ -103,6 +104,25 @@ bool HoldsGameData(const std::string& folder) {
     return false;
 }
 
+std::string DataFolderShown() { return Shown(DataFolder); }
+
+std::vector<std::string> DamagedArchives() {
+    std::vector<std::string> damaged;
+    for (const char* archive : ArchiveNames) {
+        FILE* file = OpenGameFile(archive, "rb", DataFolder);
+        if (file == nullptr) continue;
+        std::vector<ArchiveEntry> entries;
+        std::string error;
+        const int64_t length = MeasureFile(file);
+        if (length == 0)
+            damaged.push_back(std::string(archive) + " is empty");
+        else if (!ReadArchiveDirectory(file, &entries, &error))
+            damaged.push_back(std::string(archive) + " is cut short or damaged: " + error);
+        std::fclose(file);
+    }
+    return damaged;
+}
+
 void ChooseDataFolder(const std::string& programFolder) {
     DataFolder.clear();
     DataFolderMissing = false;
@@ -117,7 +137,12 @@ void ChooseDataFolder(const std::string& programFolder) {
                 DataFolder = folder;
                 return;
             }
-            FoldersLookedIn.push_back(Shown(folder));
+            // The program's own folder may be the current one (on Windows "." is looked in
+            // beside it): a folder is named once.
+            const std::string shown = Shown(folder);
+            if (std::find(FoldersLookedIn.begin(), FoldersLookedIn.end(), shown) ==
+                FoldersLookedIn.end())
+                FoldersLookedIn.push_back(shown);
         }
     }
     // Loose files of the game's names make the current folder the data folder too; anything

@@ -31,6 +31,13 @@ extern std::vector<std::string> FoldersLookedIn;
 // programFolder/../share/games/trazo (an installed package). Otherwise the current folder, when it
 // holds loose files of the game's names; without them DataFolderMissing is set.
 void ChooseDataFolder(const std::string& programFolder);
+// Each of the four archives in the data folder whose directory does not hold together (a file cut
+// short, emptied or overwritten): "DATA.ONE is cut short or damaged: entry count 20 does not fit
+// the file", one line each; empty when every archive there is whole. An archive that is not
+// there is no fault: the lookup goes on to the next one.
+std::vector<std::string> DamagedArchives();
+// The data folder as the player would write it (the current folder's full path for "").
+std::string DataFolderShown();
 // The folder ("" for the current one) holds one of the game's archives or a loose file of one of
 // the names the game reads: the one rule for what counts as a data folder, for the game, --data
 // and the checker alike.

@@ -2,7 +2,10 @@
 // back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -352,6 +355,38 @@ TEST_F(ProgramTest, WithoutDataOneBoxNamesTheFoldersLookedInAndTheProgramFails) 
     EXPECT_EQ(Headless::Boxes()[0].text, expected);
     EXPECT_EQ(Headless::FrontBufferChanges(), 0);
     EXPECT_FALSE(Headless::Starved());
+}
+
+// A damaged archive would play as pictures and sounds gone missing: one box says which archive
+// and how, before the display is taken, and the program fails as without data. A folder is named
+// once among those looked in, even where the program's own folder is the current one.
+TEST_F(ProgramTest, DamagedDataIsSaidAndTheProgramFails) {
+    setenv("LANG", "en_US.UTF-8", 1);
+    std::ofstream("VIDEO.ONE").close();  // emptied
+    std::ofstream("DATA.ONE") << std::string("OO\x05\x00\x00\x00", 6);  // five records, none there
+    ChooseDataFolder(folder_.Path().string());
+    ASSERT_FALSE(DataFolderMissing);
+    const int exitCode = RunWinMain(WinMain);
+    EXPECT_EQ(exitCode, ExitWithoutData);
+    ASSERT_EQ(Headless::Boxes().size(), 1u);
+    const std::string root = std::filesystem::canonical(folder_.Path()).string();
+    EXPECT_EQ(Headless::Boxes()[0].text,
+              "The game's data is damaged. In " + root +
+                  ":\n\nDATA.ONE is cut short or damaged: entry count 5 does not fit the file\n"
+                  "VIDEO.ONE is empty");
+    EXPECT_EQ(Headless::FrontBufferChanges(), 0);
+
+    // Started in the program's own data folder, empty: that folder is looked in twice, named once.
+    std::filesystem::create_directories("data");
+    std::filesystem::current_path("data");
+    ChooseDataFolder(folder_.Path().string());
+    std::filesystem::current_path(folder_.Path());
+    EXPECT_TRUE(DataFolderMissing);
+    const std::vector<std::string> looked = FoldersLookedIn;
+    DataFolderMissing = false;
+    FoldersLookedIn.clear();
+    EXPECT_EQ(std::count(looked.begin(), looked.end(), root + "/data"), 1);
+    EXPECT_EQ(looked.size(), 2u);
 }
 
 }  // namespace

@@ -451,3 +451,41 @@ TEST(ArchiveWriterTest, RefusesNamesTheFormatCannotHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each archive whose directory does not hold together is named with what is wrong; whole ones
+// and absent ones are no fault, and a FIFO of an archive's name is never waited on.
+TEST_F(DataFilesTest, DamagedArchivesAreNamedWithTheirFault) {
+    const std::vector<uint8_t> whole =
+        Archive({{"TITEL.JPG", Bytes(std::string(3000, 't'))}, {"MENU1.JPG", Bytes("m")}});
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + 1500);  // the data and a record gone
+    std::vector<uint8_t> outside = whole;
+    PutLittle32(&outside[ArchiveHeaderSize + ArchiveNameField], 1u << 30);  // data far beyond
+    const struct {
+        const char* archive;
+        std::vector<uint8_t> bytes;
+        const char* fault;  // "" for whole
+    } cases[] = {
+        {"ONLY.ONE", whole, ""},
+        {"DATA.ONE", cut, "DATA.ONE is cut short or damaged: entry count 2 does not fit the file"},
+        {"AUDIO.ONE", Bytes("RIFF\x04\x00\x00\x00WAVE"),
+         "AUDIO.ONE is cut short or damaged: not an archive (it must begin \"OO\" or \"oo\")"},
+        {"VIDEO.ONE", {}, "VIDEO.ONE is empty"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        WriteFile(c.archive, c.bytes);
+        if (*c.fault != '\0') expected.push_back(c.fault);
+    }
+    EXPECT_EQ(DamagedArchives(), expected);
+    WriteFile("DATA.ONE", outside);
+    WriteFile("AUDIO.ONE", whole);
+    std::filesystem::remove("VIDEO.ONE");
+    ASSERT_EQ(::mkfifo("video.one", 0600), 0);
+    EXPECT_EQ(DamagedArchives(),
+              std::vector<std::string>{"DATA.ONE is cut short or damaged: directory record 0 is "
+                                       "damaged (unterminated name or data outside the file)"});
+}
+
+}  // namespace

@@ -62,6 +62,10 @@ done
 # from `<(...)`), to one whose figures do not match its game, and to one that names another
 # program version (which is never compared); and a name with a space and a letter beyond ASCII.
 mkfifo "$work/fifo.trz"
+# A data folder whose VIDEO.ONE was emptied: damaged data, said so (no game is compared with it).
+mkdir "$work/damaged"
+cp "$data"/*.ONE "$work/damaged/"
+: > "$work/damaged/VIDEO.ONE"
 cp "${games[0]}" "$work/Jürgen's game.trz"
 mkdir "$work/folder.trz"
 python3 - "${games[0]}" "$work" <<'CHANGE'
@@ -81,7 +85,7 @@ write('changed.trz', data)
 length = game[10]
 write('version.trz', bytearray(game[:10] + bytes([7]) + b'99.88.7' + game[11 + length:]))
 CHANGE
-for case in "usage:2:usage: trazo-verify" "no-data:2:no data in" "missing.trz:2:No such file" "folder.trz:2:is a folder" \
+for case in "usage:2:usage: trazo-verify" "no-data:2:no data in" "damaged:2:VIDEO.ONE is empty" "missing.trz:2:No such file" "folder.trz:2:is a folder" \
     "fifo.trz:0:ends as recorded" "changed.trz:1:score" "version.trz:0:ends as recorded" \
     "Jürgen's game.trz:0:ends as recorded"; do
     IFS=: read -r file expected words <<< "$case"
@@ -95,6 +99,7 @@ for case in "usage:2:usage: trazo-verify" "no-data:2:no data in" "missing.trz:2:
         case "$file" in
             usage) run "$verifier" --data "$data" ;;
             no-data) run "$verifier" --data "$work/folder.trz" -- "${games[0]}" ;;
+            damaged) run "$verifier" --data "$work/damaged" -- "${games[0]}" ;;
             *) run "$verifier" --data "$data" -- "$work/$file" ;;
         esac &
         pid=$!

@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
                      dataGiven ? DataFolder.c_str() : "the folders looked in");
         return 2;
     }
+    // Damaged data would replay another game: said as such too.
+    const std::vector<std::string> damaged = DamagedArchives();
+    if (!damaged.empty()) {
+        std::fprintf(stderr, "trazo: cannot verify %s: damaged data in %s: %s\n", file.c_str(),
+                     DataFolder.empty() ? "." : DataFolder.c_str(), damaged.front().c_str());
+        return 2;
+    }
     Recording recording;
     std::string fault;
     if (!ReadRecordingFile(file, &recording, &fault)) {
