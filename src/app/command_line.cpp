@@ -6,30 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "archive/data_files.h"
 #include "platform/files.h"
 
-namespace {
-
-struct Option {
-    const char* name;
-    std::string CommandLine::*value;  // null: a switch
-};
-
-}  // namespace
-
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, std::string* fault) {
-    static const Option Options[] = {
-        {"data", &CommandLine::data},
-        {"record", &CommandLine::record},
-        {"replay", &CommandLine::replay},
-        {"verify", &CommandLine::verify},
-        {"help", nullptr},
-        {"version", nullptr},
-        {"window", nullptr},
-    };
-    CommandLine result;
+bool ParseLongOptions(int argc, const char* const* argv, std::span<const OptionName> known,
+                      std::vector<GivenOption>* given, std::string* fault) {
+    std::vector<GivenOption> result;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--") {
@@ -46,21 +30,19 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, s
         const size_t equals = argument.find('=');
         const std::string name =
             argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const Option* option = nullptr;
-        for (const Option& known : Options)
-            if (name == known.name) option = &known;
+        const OptionName* option = nullptr;
+        for (const OptionName& candidate : known)
+            if (name == candidate.name) option = &candidate;
         if (option == nullptr) {
             *fault = "unrecognized option '--" + name + "'";
             return false;
         }
-        if (option->value == nullptr) {
+        if (!option->takesValue) {
             if (equals != std::string::npos) {
                 *fault = "option '--" + name + "' doesn't allow an argument";
                 return false;
             }
-            if (name == "help") result.help = true;
-            if (name == "version") result.version = true;
-            if (name == "window") result.window = true;
+            result.push_back({name, ""});
             continue;
         }
         std::string value;
@@ -68,15 +50,33 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, s
             value = argument.substr(equals + 1);
         } else if (i + 1 < argc) {
             value = argv[++i];
-        } else {
-            *fault = "option '--" + name + "' requires an argument";
-            return false;
         }
         if (value.empty()) {
             *fault = "option '--" + name + "' requires an argument";
             return false;
         }
-        result.*(option->value) = value;
+        result.push_back({name, value});
+    }
+    *given = std::move(result);
+    return true;
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, std::string* fault) {
+    static const OptionName Options[] = {
+        {"data", true},  {"record", true},   {"replay", true},  {"verify", true},
+        {"help", false}, {"version", false}, {"window", false},
+    };
+    std::vector<GivenOption> given;
+    if (!ParseLongOptions(argc, argv, Options, &given, fault)) return false;
+    CommandLine result;
+    for (const GivenOption& option : given) {
+        if (option.name == "help") result.help = true;
+        if (option.name == "version") result.version = true;
+        if (option.name == "window") result.window = true;
+        if (option.name == "data") result.data = option.value;
+        if (option.name == "record") result.record = option.value;
+        if (option.name == "replay") result.replay = option.value;
+        if (option.name == "verify") result.verify = option.value;
     }
     // One game source at a time: recording while a recording plays would only copy it.
     const int sources = !result.record.empty() + !result.replay.empty() + !result.verify.empty();
@@ -131,7 +131,7 @@ std::string DataFolderFault(const std::string& folder) {
     if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
     if (error) return "cannot be read (" + error.message() + ")";
     if (status.type() != std::filesystem::file_type::directory) return "is not a folder";
-    // A folder we may not list or enter would look empty: it is said to be unreadable instead.
+        // A folder we may not list or enter would look empty: it is said to be unreadable instead.
 #ifndef _WIN32
     if (::access(folder.c_str(), R_OK | X_OK) != 0)
         return std::string("cannot be read (") + std::strerror(errno) + ")";

@@ -1,7 +1,25 @@
 // The program's options, GNU style: long options, "--name VALUE" or "--name=VALUE", "--" ends them.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
+
+// One long option a program knows: its name without the "--", and whether it takes a value.
+struct OptionName {
+    const char* name;
+    bool takesValue;
+};
+// An option as given: its name, and its value ("" for a switch).
+struct GivenOption {
+    std::string name;
+    std::string value;
+};
+// The options of a command line against the program's table, in the order given; otherwise false
+// and a one-line message (without the program's name) in fault: an unknown option, a value
+// missing or empty, a value given to a switch, an argument that is no option.
+bool ParseLongOptions(int argc, const char* const* argv, std::span<const OptionName> known,
+                      std::vector<GivenOption>* given, std::string* fault);
 
 struct CommandLine {
     bool help = false;

@@ -5,17 +5,15 @@
 //   trazo-robot [--levels N] [--seed S] [--stall FRAMES] [--data FOLDER] [--from LEVEL]
 //               [--record FOLDER] [--games N]
 //
+// The options are read as trazo reads its own (robot_options.h); --help tells them all.
 // --from starts every game at a later level number (as if the ones before were won), to look at
 // later levels quickly. --record keeps every game played in FOLDER (game.trz, game-2.trz, ...),
 // so that a fault found in a long run can be played again exactly with `trazo --replay`.
 // --games ends the run when that many games have ended, whatever the levels: a level the robot
 // cannot win still ends in a lost game, not in a run that never stops.
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
 #include "robot/robot_game.h"
+#include "robot/robot_options.h"
 #include "screens/recorded_game.h"
 
 namespace {
@@ -73,36 +72,24 @@ void KeepGameInHand(bool played = true) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long long levels = 50;
-    unsigned long seed = 1;
-    long long stall = 40000;
-    long long games = -1;  // no bound
-    int from = 1;
-    std::string data, record;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--levels") == 0)
-            levels = std::atoll(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--seed") == 0)
-            seed = std::strtoul(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--stall") == 0)
-            stall = std::atoll(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--from") == 0)
-            from = static_cast<int>(
-                std::clamp<long long>(std::atoll(argv[i + 1]), 1, MaxFirstLevelIndex + 1));
-        else if (std::strcmp(argv[i], "--data") == 0)
-            data = argv[i + 1];
-        else if (std::strcmp(argv[i], "--record") == 0)
-            record = argv[i + 1];
-        else if (std::strcmp(argv[i], "--games") == 0)
-            games = std::max(1LL, std::atoll(argv[i + 1]));
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--levels N] [--seed S] [--stall FRAMES] "
-                         "[--data FOLDER] [--from LEVEL] [--record FOLDER] [--games N]\n",
-                         argv[0]);
-            return 2;
-        }
+    robot::RunOptions options;
+    std::string fault;
+    if (!robot::ParseRunOptions(argc, argv, &options, &fault)) {
+        std::fprintf(stderr, "trazo-robot: %s\n%s", fault.c_str(), robot::RunShortUsage().c_str());
+        return 2;
     }
+    if (options.help) {
+        std::fputs(robot::RunUsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("trazo-robot %s\n", TRAZO_VERSION);
+        return 0;
+    }
+    const long long levels = options.levels;
+    const long long games = options.games;
+    const std::string& data = options.data;
+    const std::string& record = options.record;
     if (!record.empty()) {
         // Named before the data folder becomes the current one, so that a relative name means
         // what it meant where the robot was started.
@@ -124,9 +111,9 @@ int main(int argc, char** argv) {
     Headless::Reset();
     HeadlessAudio::Reset();
     const auto begin = std::chrono::steady_clock::now();
-    robot::RobotGame game(static_cast<uint32_t>(seed));
-    game.SetStallFrames(stall);
-    game.SetFirstLevel(from);
+    robot::RobotGame game(static_cast<uint32_t>(options.seed));
+    game.SetStallFrames(options.stall);
+    game.SetFirstLevel(options.from);
     int64_t reported = 0;
     std::signal(SIGINT, Stop);
     std::signal(SIGTERM, Stop);
