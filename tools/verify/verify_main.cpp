@@ -132,7 +132,12 @@ int main(int argc, char** argv) {
                      file.c_str(), recorded.frames, Duration(recorded.frames * 0.025).c_str(),
                      recording.firstLevelIndex + (recording.firstLevelComplete != 0 ? 2 : 1),
                      recorded.level, Duration(mayTake).c_str());
+#ifdef __EMSCRIPTEN__
+    // Under Node.js every standard stream looks like a terminal to the program, redirected or not.
+    const bool terminal = false;
+#else
     const bool terminal = ::isatty(2) == 1;
+#endif
     const auto begin = std::chrono::steady_clock::now();
     double lastShown = 0;
     bool progressShown = false;
