@@ -24,12 +24,18 @@ jobs=$(nproc)
 # The native build's tools make the game's data; the web build needs the compiler and the wasm
 # libraries' sources.
 scripts/install-deps.sh package
-YES=$yes scripts/install-build-tools.sh scripts/web.sh \
+YES=$yes scripts/lib/install-build-tools.sh scripts/web.sh \
     "about 1 GB: Emscripten, Node.js, LLVM" emscripten
 export NODE_PATH=/usr/share/nodejs  # emcc's own JavaScript needs Debian's acorn
 
 echo "== The libraries for wasm"
-scripts/web-libs.sh build-web/deps
+# Kept per machine outside the checkout, by the versions of their sources, the scripts that build
+# them and the compiler: a fresh clone takes them from there.
+# shellcheck source=scripts/lib/debian-sources.sh
+source scripts/lib/debian-sources.sh
+compiler=$(emcc --version)
+scripts/lib/lib-cache.sh web scripts/lib/web-libs.sh scripts/lib/debian-sources.sh \
+    "$(source_versions)" "${compiler%%$'\n'*}" -- scripts/lib/web-libs.sh --clean build-web/deps
 
 echo "== The game's data"
 if [ -f build/CMakeCache.txt ]; then

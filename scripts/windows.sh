@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Trazo for 64-bit Windows on Debian: trazo.exe (and trazo-verify.exe, trazo-robot.exe)
 # cross-compiled with MinGW-w64 against SDL2, libjpeg-turbo and libxmp built for Windows from
-# Debian's own source packages (scripts/windows-libs.sh, into build-win/deps/ once), then
+# Debian's own source packages (scripts/lib/windows-libs.sh, kept per machine and copied into
+# build-win/deps/), then
 #   build-win/trazo-VERSION-windows-x64.zip   trazo.exe, trazo-verify.exe, the four archives,
 #                                             README.txt and LICENSE.txt in a folder trazo-VERSION
 #   build-win/trazo-VERSION-setup.exe         the installer (NSIS)
@@ -25,7 +26,7 @@ jobs=$(nproc)
 # The native build's tools make the game's data and icon; the rest is the cross-compiler, the
 # assembler for libjpeg-turbo's SIMD code, NSIS, zip and ImageMagick (the icon file).
 scripts/install-deps.sh package
-YES=$yes scripts/install-build-tools.sh scripts/windows.sh \
+YES=$yes scripts/lib/install-build-tools.sh scripts/windows.sh \
     "about 350 MB: the MinGW-w64 compilers, NASM, NSIS" \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools nasm nsis zip imagemagick
 
@@ -34,7 +35,15 @@ out=build-win
 mkdir -p "$out"
 
 echo "== The libraries for Windows"
-scripts/windows-libs.sh "$out/deps"
+# Kept per machine outside the checkout, by the versions of their sources, the scripts and the
+# toolchain file that build them and the compilers: a fresh clone takes them from there.
+# shellcheck source=scripts/lib/debian-sources.sh
+source scripts/lib/debian-sources.sh
+compiler=$(x86_64-w64-mingw32-gcc-posix --version)
+assembler=$(nasm -v)
+scripts/lib/lib-cache.sh windows scripts/lib/windows-libs.sh scripts/lib/debian-sources.sh \
+    packaging/windows/mingw-w64.cmake "$(source_versions)" "${compiler%%$'\n'*}" "$assembler" \
+    -- scripts/lib/windows-libs.sh --clean "$out/deps"
 
 echo "== The game's data and icon"
 if [ -f build/CMakeCache.txt ]; then

@@ -1,9 +1,9 @@
 # The Windows build: trazo.exe and the headless programs (trazo-verify, trazo-robot), cross-compiled
 # with MinGW-w64 (packaging/windows/mingw-w64.cmake) against SDL2, libjpeg-turbo and libxmp that
-# scripts/windows-libs.sh built, static, into TRAZO_WIN_PREFIX. Every program is linked statically
+# scripts/lib/windows-libs.sh built, static, into TRAZO_WIN_PREFIX. Every program is linked statically
 # (C and C++ runtime, threads): a player needs nothing beside trazo.exe but the archives.
 enable_language(RC)
-set(TRAZO_WIN_PREFIX "" CACHE PATH "Where scripts/windows-libs.sh put the Windows libraries")
+set(TRAZO_WIN_PREFIX "" CACHE PATH "Where scripts/lib/windows-libs.sh put the Windows libraries")
 set(TRAZO_WIN_ICON "" CACHE FILEPATH "The program's icon (.ico), drawn by makedata --icons")
 if(NOT TRAZO_WIN_PREFIX OR NOT EXISTS ${TRAZO_WIN_PREFIX}/lib/libSDL2.a)
   message(FATAL_ERROR "No Windows libraries in TRAZO_WIN_PREFIX: build with scripts/windows.sh")

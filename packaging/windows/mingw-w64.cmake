@@ -9,7 +9,7 @@ set(CMAKE_RC_COMPILER ${TRAZO_MINGW}-windres)
 set(CMAKE_AR ${TRAZO_MINGW}-ar)
 set(CMAKE_RANLIB ${TRAZO_MINGW}-ranlib)
 set(CMAKE_FIND_ROOT_PATH /usr/${TRAZO_MINGW})
-# The libraries built for Windows by scripts/windows-libs.sh.
+# The libraries built for Windows by scripts/lib/windows-libs.sh.
 if(TRAZO_WIN_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${TRAZO_WIN_PREFIX})
 endif()

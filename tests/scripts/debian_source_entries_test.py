@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""scripts/debian-source-entries.py: the deb-src entries scripts/web.sh adds are the machine's own
+"""scripts/lib/debian-source-entries.py: the deb-src entries scripts/web.sh adds are the machine's own
 entries for Debian's archives, every suite (security included) and their own options, in both
 of apt's formats."""
 import importlib.util
@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCRIPT = os.path.join(HERE, "..", "..", "scripts", "debian-source-entries.py")
+SCRIPT = os.path.join(HERE, "..", "..", "scripts", "lib", "debian-source-entries.py")
 spec = importlib.util.spec_from_file_location("debian_source_entries", SCRIPT)
 entries = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(entries)

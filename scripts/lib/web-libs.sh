@@ -3,16 +3,20 @@
 # versions the native build uses, into PREFIX (include/, lib/). Emscripten's ports would download
 # from the internet; these come from the Debian archive like every other package. A library already
 # built for the same source version is kept, so a second build costs nothing.
-#   web-libs.sh PREFIX
+#   web-libs.sh [--clean] PREFIX
+# --clean leaves PREFIX with include/ and lib/ only, the sources and build folders removed (what
+# scripts/lib/lib-cache.sh keeps).
 # Needs Debian's emscripten and dpkg-dev, and a deb-src entry (scripts/web.sh adds one).
 set -euo pipefail
+clean=false
+[ "${1:-}" = --clean ] && { clean=true; shift; }
 prefix=$(realpath -m "$1")
 sources=$prefix/src
-mkdir -p "$prefix/include" "$prefix/lib" "$sources"
+mkdir -p "$prefix/include" "$prefix/lib" "$sources" "$prefix/build"
 jobs=$(nproc)
 export NODE_PATH=/usr/share/nodejs  # emcc's own JavaScript needs Debian's acorn
 
-# shellcheck source=scripts/debian-sources.sh
+# shellcheck source=scripts/lib/debian-sources.sh
 source "$(dirname "$0")/debian-sources.sh"
 
 # SDL2. Its CMake configure runs some 130 link checks, each a second or two under Emscripten (five
@@ -77,3 +81,4 @@ if ! built libxmp "$version"; then
     cp "$src/include/xmp.h" "$prefix/include/"
     mark_built libxmp "$version"
 fi
+if $clean; then rm -rf "$sources" "$prefix/build"; fi

@@ -3,11 +3,15 @@
 # source packages of the versions the native build uses, static, into PREFIX (include/, lib/),
 # with Debian's MinGW-w64 compilers. A library already built from the same source version is
 # kept, so a second build costs nothing.
-#   windows-libs.sh PREFIX
+#   windows-libs.sh [--clean] PREFIX
+# --clean leaves PREFIX with include/ and lib/ only, the sources and build folders removed (what
+# scripts/lib/lib-cache.sh keeps).
 # Needs g++-mingw-w64-x86-64-posix, nasm, dpkg-dev and a deb-src entry (scripts/windows.sh adds
 # what is missing).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+clean=false
+[ "${1:-}" = --clean ] && { clean=true; shift; }
 prefix=$(realpath -m "$1")
 sources=$prefix/src
 mkdir -p "$prefix/include" "$prefix/lib" "$sources" "$prefix/build"
@@ -15,7 +19,7 @@ jobs=$(nproc)
 toolchain=$root/packaging/windows/mingw-w64.cmake
 host=x86_64-w64-mingw32
 
-# shellcheck source=scripts/debian-sources.sh
+# shellcheck source=scripts/lib/debian-sources.sh
 source "$(dirname "$0")/debian-sources.sh"
 
 # Runs a build step quietly into log $1, showing the log when it fails.
@@ -70,3 +74,4 @@ if ! built libxmp "$version"; then
     cp "$src/include/xmp.h" "$prefix/include/"
     mark_built libxmp "$version"
 fi
+if $clean; then rm -rf "$sources" "$prefix/build"; fi

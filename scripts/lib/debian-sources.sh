@@ -1,5 +1,6 @@
 # Sourced by web-libs.sh and windows-libs.sh: Debian's source packages of the libraries the native
-# build uses, unpacked into $sources, and the version stamps of what was built into $prefix/lib.
+# build uses, unpacked into $sources, and the version stamps of what was built into $prefix/lib;
+# web.sh and windows.sh take the versions from it for the libraries' cache.
 
 # The version of source package $1 that the native build's development package $2 came from.
 native_version() {
@@ -27,3 +28,12 @@ unpack() {
 # True when library $1 was built from version $2 already.
 built() { [ "$(cat "$prefix/lib/$1.version" 2>/dev/null)" = "$2" ]; }
 mark_built() { echo "$2" > "$prefix/lib/$1.version"; }
+
+# Each source package the libraries are built from, with the version the native build uses: what,
+# beside the build scripts and the compiler, decides what is built (lib-cache.sh's key).
+source_versions() {
+    local pair
+    for pair in libsdl2:libsdl2-dev libjpeg-turbo:libjpeg62-turbo-dev libxmp:libxmp-dev; do
+        echo "${pair%%:*} $(native_version "${pair%%:*}" "${pair#*:}")"
+    done
+}

@@ -6,7 +6,7 @@
 #   install-build-tools.sh CALLER "WHAT THE PACKAGES ARE" PACKAGE...
 # scripts/web.sh and scripts/windows.sh call it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 caller=$1 about=$2
 shift 2
 yes=${YES:-false}
@@ -24,7 +24,7 @@ done
 entries=/etc/apt/sources.list.d/trazo-web-src.sources
 source_entries=""
 derive_source_entries() {
-    if ! source_entries=$(python3 scripts/debian-source-entries.py); then
+    if ! source_entries=$(python3 scripts/lib/debian-source-entries.py); then
         echo "$caller: apt's sources name no Debian archive to fetch the sources from;" \
              "add a deb-src entry for Debian's archive and run it again" >&2
         exit 1
