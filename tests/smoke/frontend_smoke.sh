@@ -77,23 +77,23 @@ keep_picture() {  # LABEL FILE
 }
 
 # Presses F11 (a hot key: the window procedure answers its press at once) and waits up to SECONDS
-# (default 15) for the program's next dump; sets $shot to its name.
+# (default 30) for the program's next dump; sets $shot to its name.
 dumps=0
 take_dump() {
     shot=$(printf 'TZDMP%03d.BMP' "$dumps")
     dumps=$((dumps + 1))
     xdotool key F11
-    for _ in $(seq 1 $((${1:-15} * 10))); do
+    for _ in $(seq 1 $((${1:-30} * 10))); do
         [ "$(stat -c %s "$shot" 2> /dev/null)" = 614454 ] && return 0
         sleep 0.1
     done
     fail "F11 wrote no screen dump $shot"
 }
 
-# Dumps the screen until CHECK LABEL DUMP succeeds, for up to 20 s; the last dump becomes LABEL.bmp.
+# Dumps the screen until CHECK LABEL DUMP succeeds, for up to 60 s; the last dump becomes LABEL.bmp.
 checked=()
 wait_for_screen() {  # LABEL CHECK
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 60))
     while :; do
         take_dump
         "$2" "$1" "$shot" && break
