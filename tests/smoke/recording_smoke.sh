@@ -122,7 +122,7 @@ while [ $SECONDS -lt $deadline ]; do
     [ "$differing" = "0" ] && break
 done
 [ "$differing" = "0" ] ||
-    fail "no screen of the replay equals the recorded pause's (the last differs in $differing pixels)"
+    fail "no screen of the replay equals the recorded pause's (the last differs in $differing)"
 kill -TERM "$pid"
 wait "$pid" || fail "the replaying program did not end cleanly"
 echo "recorded, verified and replayed: $figures"

@@ -97,9 +97,9 @@ screen_equals() {  # PICTURE
 # (default 0.3); it is kept as FILE.
 screen_still() {  # FILE [INTERVAL]
     screenshot screen-a.png || return 1
-    [ "$(convert screen-a.png -format '%k' info:)" -ge 8 ] || return 1
     sleep "${2:-0.3}"
-    screenshot screen-b.png && same_pictures screen-a.png screen-b.png && mv screen-b.png "$1"
+    screenshot screen-b.png && same_pictures screen-a.png screen-b.png &&
+        [ "$(convert screen-b.png -sample 25% -format '%k' info:)" -ge 8 ] && mv screen-b.png "$1"
 }
 
 # Waits up to SECONDS (default 60) for a still screen (a screen drawn and waiting for a key); it
