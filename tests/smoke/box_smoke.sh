@@ -84,15 +84,6 @@ box_for_f1() {
     tap_until 30 F1 box_has_keyboard || fail "$1: no box with the keyboard"
 }
 
-boxes_gone() {
-    local process state
-    for process in $boxes; do
-        state=$(ps -o stat= -p "$process" 2>/dev/null)
-        [ -z "$state" ] || [ "${state:0:1}" = Z ] || { alive=$process; return 1; }
-    done
-    return 0
-}
-
 # The box's processes go within 30 s (what a killed program leaves to the system takes a moment).
 nothing_left() {
     wait_until 30 boxes_gone || fail "$1: box process $alive lives on"

@@ -59,15 +59,6 @@ open_box() {
     tap_until 30 F1 box_with_keyboard || fail "$1: no box with the keyboard"
 }
 
-# None of the box processes lives on (gone, or a zombie waiting for its parent).
-boxes_gone() {
-    local process state
-    for process in $boxes; do
-        state=$(ps -o stat= -p "$process" 2>/dev/null)
-        [ -z "$state" ] || [ "${state:0:1}" = Z ] || { alive=$process; return 1; }
-    done
-    return 0
-}
 
 for signal in TERM INT; do
     start

@@ -207,3 +207,14 @@ stroke_into_itself() {
     steer Down trail_grown 150 && steer Right trail_grown 30 && steer Up trail_grown 30 &&
         steer Left status_changed
 }
+
+# None of the processes in $boxes (a message box's) lives on: gone, or a zombie waiting for its
+# parent. Sets $alive to one that does.
+boxes_gone() {
+    local process state
+    for process in $boxes; do
+        state=$(ps -o stat= -p "$process" 2>/dev/null)
+        [ -z "$state" ] || [ "${state:0:1}" = Z ] || { alive=$process; return 1; }
+    done
+    return 0
+}
