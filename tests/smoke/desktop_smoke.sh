@@ -59,7 +59,6 @@ open_box() {
     tap_until 30 F1 box_with_keyboard || fail "$1: no box with the keyboard"
 }
 
-
 for signal in TERM INT; do
     start
     open_box "SIG$signal"
