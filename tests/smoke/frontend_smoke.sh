@@ -240,6 +240,7 @@ one_box_for_held_f1() {  # LABEL CAPTION
     dismiss_box
     xdotool windowfocus --sync "$window" 2> /dev/null
     has_keyboard || fail "$1: the window did not get the keyboard back"
+    # That no second box comes can only be watched for a while: a second and a half.
     sleep 1.5
     xwininfo -root -children 2> /dev/null | grep -qF "\"$2\":" &&
         fail "$1: F1 held showed more than one help box"
@@ -325,6 +326,7 @@ wait_for_screen game shows_new_game
 one_box_for_held_f1 game "Trazo - Help"
 press p
 wait_for_screen pause shows_pause
+# The game keeps still: a dump half a second later (at least) is the same.
 sleep 0.5
 take_dump
 [ "$(differing pause.bmp "$shot" 0)" -eq 0 ] || fail "the game moved during the pause"
