@@ -161,9 +161,10 @@ title_picture() {  # FILE OPTIONS...
     wait_until 30 eval '! window_listed'
 }
 
-# Steering the player in a game, by what the screen shows rather than by time: a key is held until
-# its effect is seen, however many frames that takes. The game's window $window as a picture; its
-# status line (the top 4 %); the white pixels (the trail being drawn, and the player) in its field.
+# Steering the player in a game, by what the screen shows rather than by time: a key is pressed
+# until its effect is seen, however many frames that takes. The game's window $window as a
+# picture; its status line (the top 4 %); the white pixels (the trail being drawn, and the player)
+# in its field.
 game_picture() { import -window "$window" "$1" 2>/dev/null; }
 status_line_of() { convert "$1" -crop 100%x4%+0+0 +repage "$2"; }
 white_in_field() {
@@ -182,17 +183,21 @@ status_changed() {
         ! same_pictures status-now.png status-before.png
 }
 
-# Holds KEY down until CHECK... succeeds (for up to 30 s), then lets it go; false if it never did.
+# Moves the player with KEY until CHECK... succeeds (for up to 60 s); false if it never did. The
+# key is held a tenth of a second at a time and let go while the screen is looked at: on a busy
+# machine a look can take a second or more, while the player would move on at the game's pace.
 steer() {  # KEY CHECK...
-    local key=$1 ok=0
+    local key=$1 deadline=$((SECONDS + 60))
     shift
     game_picture stroke.png || return 1
     trail=$(white_in_field stroke.png)
     status_line_of stroke.png status-before.png
-    xdotool keydown "$key"
-    wait_until 30 "$@" || ok=1
-    xdotool keyup "$key"
-    return $ok
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        xdotool keydown "$key"
+        sleep 0.1
+        xdotool keyup "$key"
+    done
 }
 
 # From the border down, left and up again until the status line changes: a piece of the field cut
