@@ -186,7 +186,8 @@ expect_picture title TITEL
 [ "$(differing title.bmp ../native/native-title.bmp 0)" = 0 ] ||
     fail "the title's dump differs from the native program's in $(differing title.bmp \
 ../native/native-title.bmp 0) pixels"
-import -window root title-screen.png || fail "no screenshot"
+# The title on the X screen too (the dump is the program's own): still, before the box covers it.
+wait_for_still_screen title-screen.png || fail "the title never stood still on the screen"
 keep_picture screen-title title-screen.png
 
 # F1 on the title: the welcome box (followed by the help box) or the help box alone, over the
