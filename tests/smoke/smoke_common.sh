@@ -177,10 +177,15 @@ trail_grown() {  # PIXELS
     game_picture stroke.png && [ "$(white_in_field stroke.png)" -ge $((trail + $1)) ]
 }
 
-# The status line changed since the key went down: ground claimed (the score), or a life lost.
-status_changed() {
-    game_picture stroke.png && status_line_of stroke.png status-now.png &&
-        ! same_pictures status-now.png status-before.png
+# The status line changed in more than PERCENT of its pixels (default 0: in any) since the key
+# went down: ground claimed (the claimed share and the score, some 10 %), or a life lost (a digit).
+# The trail and the player show through the status line's gaps near the top border (under 1 %).
+status_changed() {  # [PERCENT]
+    local off
+    game_picture stroke.png && status_line_of stroke.png status-now.png || return 1
+    off=$(compare -metric AE status-now.png status-before.png null: 2>&1)
+    awk -v off="$off" -v size="$(identify -format '%w %h' status-now.png)" -v share="${1:-0}" \
+        'BEGIN { split(size, s, " "); exit !(off + 0 > s[1] * s[2] * share / 100) }'
 }
 
 # Moves the player with KEY until CHECK... succeeds (for up to 60 s); false if it never did. The
@@ -203,7 +208,7 @@ steer() {  # KEY CHECK...
 # From the border down, left and up again until the status line changes: a piece of the field cut
 # off (or, if a monster ran into the trail first, a life lost).
 stroke_to_claim() {
-    steer Down trail_grown 100 && steer Left trail_grown 200 && steer Up status_changed
+    steer Down trail_grown 100 && steer Left trail_grown 200 && steer Up status_changed 1
 }
 
 # From the border a trail that runs into itself: down, a little right, a little up (not back to the

@@ -425,7 +425,7 @@ CANVAS_PIXELS = '''(() => {
 # stays marked while it differs from a new field in every look since the first; the marks counted,
 # and on the first look the status line's top 20 rows as RGB bytes.
 # The white pixels of the field below the status strip (the trail being drawn, and the player), and
-# a hash of the status strip.
+# how many pixels of the status strip differ from the strip kept by the first look (FIRST true).
 TRAIL_AND_STATUS = '''(() => {
     const canvas = document.getElementById('canvas');
     const context = canvas && canvas.width === 640 && canvas.height === 480 &&
@@ -433,15 +433,22 @@ TRAIL_AND_STATUS = '''(() => {
     if (!context) return null;
     const data = context.getImageData(0, 0, 640, 480).data;
     const strip = 640 * %(rows)d * 4;
+    if (%(first)s || !window.trazoStripBefore)
+        window.trazoStripBefore = data.slice(0, strip);
+    const before = window.trazoStripBefore;
     let white = 0, status = 0;
     for (let i = 0; i < data.length; i += 4) {
         if (i < strip)
-            status = (Math.imul(status, 31) + data[i] + data[i + 1] * 7 + data[i + 2] * 13) >>> 0;
+            status += data[i] !== before[i] || data[i + 1] !== before[i + 1] ||
+                      data[i + 2] !== before[i + 2] ? 1 : 0;
         else if (data[i] > 230 && data[i + 1] > 230 && data[i + 2] > 230)
             white++;
     }
     return {white, status};
-})()''' % {'rows': STATUS_ROWS}
+})()'''
+# Ground claimed changes the status strip's claimed share and score (some 10 % of its pixels), a
+# life lost a digit; the trail and the player show through its gaps near the top border (under 1 %).
+STATUS_CLAIMED = WIDTH * STATUS_ROWS // 100
 
 STILL_PIXELS = '''(() => {
     const canvas = document.getElementById('canvas');
@@ -851,8 +858,9 @@ class Player:
     # status strip changes (ground claimed, or a life lost to a monster).
     STROKE = (('ArrowDown', 100), ('ArrowLeft', 200), ('ArrowUp', None))
 
-    def trail_and_status(self):
-        seen = self.page.evaluate(TRAIL_AND_STATUS)
+    def trail_and_status(self, first=True):
+        seen = self.page.evaluate(TRAIL_AND_STATUS % {'rows': STATUS_ROWS,
+                                                      'first': 'true' if first else 'false'})
         if seen is None:
             raise Failure('the page has no 640 x 480 canvas#canvas with a 2D context')
         return seen
@@ -860,12 +868,12 @@ class Player:
     def held_until(self, goal, first, seconds=30):
         """While a key is held: waits until the trail has grown by GOAL white pixels since FIRST
         (trail_and_status() before the key went down), or with GOAL None until the status strip
-        changed; False if that did not come within SECONDS."""
+        changed as claimed ground changes it; False if that did not come within SECONDS."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             time.sleep(0.05)
-            seen = self.trail_and_status()
-            if seen['status'] != first['status'] if goal is None else \
+            seen = self.trail_and_status(first=False)
+            if seen['status'] > STATUS_CLAIMED if goal is None else \
                     seen['white'] >= first['white'] + goal:
                 return True
         return False
