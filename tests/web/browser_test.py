@@ -853,9 +853,9 @@ class Player:
 
     # From the top border down, left and up again: the piece of the field beside the start is
     # cut off, and its lower rows show below the status strip (some 15000 pixels; 1500 at the
-    # least). Each key is pressed until its effect shows, however many frames that takes on a busy
+    # least). Each key is held until its effect shows, however many frames that takes on a busy
     # machine: down and left until the trail has grown by so many white pixels, up until the
-    # status strip changes as claimed ground changes it.
+    # status strip changes (ground claimed, or a life lost to a monster).
     STROKE = (('ArrowDown', 100), ('ArrowLeft', 200), ('ArrowUp', None))
 
     def trail_and_status(self, first=True):
@@ -865,18 +865,13 @@ class Player:
             raise Failure('the page has no 640 x 480 canvas#canvas with a 2D context')
         return seen
 
-    def held_until(self, goal, first, press, release, seconds=60):
-        """Presses a key (PRESS, with the key down; RELEASE lets it go) until the trail has grown
-        by GOAL white pixels since FIRST (trail_and_status() before the key went down), or with
-        GOAL None until the status strip changed as claimed ground changes it; False if that did
-        not come within SECONDS. The key is held a tenth of a second at a time and let go while
-        the canvas is looked at: on a busy machine a look can take long, while the player would
-        move on at the game's pace."""
+    def held_until(self, goal, first, seconds=30):
+        """While a key is held: waits until the trail has grown by GOAL white pixels since FIRST
+        (trail_and_status() before the key went down), or with GOAL None until the status strip
+        changed as claimed ground changes it; False if that did not come within SECONDS."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            press()
-            time.sleep(0.1)
-            release()
+            time.sleep(0.05)
             seen = self.trail_and_status(first=False)
             if seen['status'] > STATUS_CLAIMED if goal is None else \
                     seen['white'] >= first['white'] + goal:
@@ -886,8 +881,13 @@ class Player:
     def keyboard_stroke(self, stroke):
         for key, goal in stroke:
             first = self.trail_and_status()
-            if not self.held_until(goal, first, lambda: self.page.key_event(key, True),
-                                   lambda: self.page.key_event(key, False)):
+            self.page.key_event(key, True)
+            try:
+                reached = self.held_until(goal, first)
+            finally:
+                self.page.key_event(key, False)
+            time.sleep(0.05)
+            if not reached:
                 break
 
     def capture(self, label='capture', stroke=None, what='the cursor keys', quick=False):
@@ -1224,32 +1224,24 @@ class Player:
 
     def steer(self, stroke):
         """The stroke drawn with the left thumb on the direction control, never lifted: each
-        direction slid to from the last, exactly its cursor key held meanwhile. Between looks at
-        the screen the thumb rests in the control's centre, where it holds no key."""
+        direction slid to from the last, exactly its cursor key held meanwhile."""
         page = self.page
         x, y = page.centre('#left')
         offsets = {'ArrowDown': (0, 45), 'ArrowLeft': (-45, 0), 'ArrowUp': (0, -45),
                    'ArrowRight': (45, 0)}
         codes = {'ArrowDown': 40, 'ArrowLeft': 37, 'ArrowUp': 38, 'ArrowRight': 39}
         page.touch('touchStart', [(x, y)])
-        last = None
         try:
             for key, goal in stroke:
                 dx, dy = offsets[key]
                 first = self.trail_and_status()
-                if last:  # back on the last direction, to slide from it
-                    page.touch('touchMove', [(x + last[0], y + last[1])])
                 page.touch('touchMove', [(x + dx * 0.5, y + dy * 0.5)])
                 page.touch('touchMove', [(x + dx, y + dy)])
                 held = page.evaluate('window.trazoPage.heldKeys()')
                 if held != [codes[key]]:
                     self.fail('steer', f'sliding the thumb to {key} holds the keys {held}, not '
                                        f'exactly {codes[key]}')
-                last = dx, dy
-                reached = self.held_until(
-                    goal, first, lambda: page.touch('touchMove', [(x + dx, y + dy)]),
-                    lambda: page.touch('touchMove', [(x, y)]))
-                if not reached:
+                if not self.held_until(goal, first):
                     break
         finally:
             page.touch('touchEnd')
@@ -1477,10 +1469,13 @@ class Player:
             def stroke(moves):
                 for key, goal in moves:
                     first = self.trail_and_status()
-                    if not self.held_until(
-                            goal, first,
-                            lambda: page.evaluate(f'trazoTestPad.press({pad[key]}, true)'),
-                            lambda: page.evaluate(f'trazoTestPad.press({pad[key]}, false)')):
+                    page.evaluate(f'trazoTestPad.press({pad[key]}, true)')
+                    try:
+                        reached = self.held_until(goal, first)
+                    finally:
+                        page.evaluate(f'trazoTestPad.press({pad[key]}, false)')
+                    time.sleep(0.05)
+                    if not reached:
                         break
             self.capture('pad-capture', stroke, 'the gamepad\'s A starts the cover and its d-pad '
                                                 'and buttons', quick=True)
