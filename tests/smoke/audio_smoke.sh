@@ -22,7 +22,13 @@ export SDL_DISKAUDIOFILE="$work/audio.raw"
 "$program" > out.txt 2>&1 &
 pid=$!
 wait_for_window || { cat out.txt; fail "no window titled Trazo appeared"; }
-sleep 2
+# The music plays until the audio file holds a second of sound (the driver writes as it plays).
+heard() {
+    [ "$(stat -c %s audio.raw 2> /dev/null || echo 0)" -ge 176400 ] &&
+        sox -t raw -r 44100 -e signed -b 16 -c 2 audio.raw -n stat 2>&1 |
+        awk '/Maximum amplitude/ { exit !($3 > 0.01) }'
+}
+wait_until 60 heard || { cat out.txt; fail "no sound reached the audio file in a minute"; }
 kill -0 "$pid" 2>/dev/null || { cat out.txt; fail "the program ended by itself"; }
 kill -TERM "$pid"
 wait "$pid"

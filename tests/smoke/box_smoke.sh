@@ -25,9 +25,13 @@ if [ -n "${SMOKE_FULL_SERVER:-}" ]; then
         xdotool sleep 60 2> /dev/null &
         holders+=($!)
     done
-    sleep 2
+    # Full: a new client is refused.
+    wait_until 60 eval '! xdotool getmouselocation > /dev/null 2>&1' ||
+        { echo "FAIL: the X server never filled up"; exit 1; }
     SDL_AUDIODRIVER=dummy "$program" --window > out.txt 2>&1 &
     pid=$!
+    # The program meets the full display when it starts; when it has tried cannot be seen from
+    # here (a slow start finds the display free again, and the test proves less, not wrongly).
     sleep 0.3
     kill "${holders[@]}" 2> /dev/null
     wait_for_window || { echo "FAIL: no window once the X server took clients again"; cat out.txt
@@ -58,35 +62,31 @@ box_processes() {
     [ -n "$children" ] && echo "$children" $(for child in $children; do pgrep -P "$child"; done)
 }
 
-# Waits up to 5 s for the program to end; false if it still runs.
-ended() {
-    for _ in $(seq 1 50); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
+ended() { wait_for_program_end; }
+
+# A box of the program's has the keyboard: a window that is not the game's has it. Sets $boxes
+# and $box_window.
+box_has_keyboard() {
+    boxes=$(box_processes)
+    box_window=$(xdotool getwindowfocus 2>/dev/null)
+    [ -n "$boxes" ] && [ -n "$box_window" ] && [ "$box_window" -gt 1 ] &&
+        [ "$box_window" != "${window:-}" ]
 }
 
-# Waits up to 10 s for a box of the program's with the keyboard: a window that is not the
-# game's has it. Sets $boxes and $box_window.
+# Waits up to 30 s for a box of the program's with the keyboard.
 box_with_keyboard() {
-    for _ in $(seq 1 100); do
-        boxes=$(box_processes)
-        box_window=$(xdotool getwindowfocus 2>/dev/null)
-        if [ -n "$boxes" ] && [ -n "$box_window" ] && [ "$box_window" -gt 1 ] &&
-           [ "$box_window" != "${window:-}" ]; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "$1: no box with the keyboard"
+    wait_until 30 box_has_keyboard || fail "$1: no box with the keyboard"
 }
 
+# F1 on the title (drawn and still) until a box has the keyboard.
+box_for_f1() {
+    wait_for_still_screen title.png || fail "$1: the title was never drawn"
+    tap_until 30 F1 box_has_keyboard || fail "$1: no box with the keyboard"
+}
+
+# The box's processes go within 30 s (what a killed program leaves to the system takes a moment).
 nothing_left() {
-    for process in $boxes; do
-        state=$(ps -o stat= -p "$process" 2>/dev/null)
-        [ -z "$state" ] || [ "${state:0:1}" = Z ] || fail "$1: box process $process lives on"
-    done
+    wait_until 30 boxes_gone || fail "$1: box process $alive lives on"
 }
 
 # $1: what is tried; the rest: the command line. F1 on the title, then SIGTERM: the program
@@ -100,10 +100,10 @@ box_then_signals() {
         window=""
         if [ "$expected" -eq 0 ]; then
             wait_for_window || fail "$what: no window titled Trazo appeared"
-            sleep 1
-            xdotool key F1
+            box_for_f1 "$what"
+        else
+            box_with_keyboard "$what"
         fi
-        box_with_keyboard "$what"
         name=$(ps -o comm= -p "${boxes%% *}")
         [ "$name" = trazo ] || fail "$what: the box's process is named '$name', not trazo"
         kill -"$signal" "$pid"
@@ -112,7 +112,6 @@ box_then_signals() {
         code=$?
         [ "$signal" = KILL ] || [ "$code" -eq "$expected" ] ||
             fail "$what: SIG$signal during a box gave exit code $code"
-        sleep 0.5
         nothing_left "$what, SIG$signal"
     done
 }
@@ -181,8 +180,7 @@ cp "$program" alone/trazo
 pid=$!
 window=""
 box_with_keyboard "no data"
-xdotool key Return
-ended || fail "no data: Return did not answer the box"
+tap_until 30 Return program_ended || fail "no data: Return did not answer the box"
 wait "$pid"
 code=$?
 [ "$code" -eq 1 ] || fail "no data: exit code $code"
@@ -202,16 +200,20 @@ done
 
 # German text under a character type that is not UTF-8: the box shows what it shows under a
 # UTF-8 one (not a text cut at its first "ü": "F1 f").
+box_still() {  # FILE
+    import -window "$box_window" box-a.png 2>/dev/null || return 1
+    sleep 0.3
+    import -window "$box_window" "$1" 2>/dev/null && same_pictures box-a.png "$1" &&
+        [ "$(convert "$1" -format '%k' info:)" -ge 4 ]
+}
 box_picture() {
     env -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 LC_CTYPE="$1" "$program" --window > out.txt 2>&1 &
     pid=$!
     window=""
     wait_for_window || fail "LC_CTYPE=$1: no window"
-    sleep 1
-    xdotool key F1
-    box_with_keyboard "LC_CTYPE=$1"
-    sleep 1
-    import -window "$box_window" "box-$1.png" || fail "LC_CTYPE=$1: no picture of the box"
+    box_for_f1 "LC_CTYPE=$1"
+    # The box drawn: two pictures of it a moment apart are the same, and show more than a face.
+    wait_until 60 box_still "box-$1.png" || fail "LC_CTYPE=$1: no picture of the box"
     kill -TERM "$pid"
     ended || fail "LC_CTYPE=$1: SIGTERM did not end the program"
     wait "$pid" 2>/dev/null

@@ -37,7 +37,7 @@ start() {
     "$program" > out.txt 2>&1 &
     pid=$!
     wait_for_window || fail "no window titled Trazo appeared"
-    sleep 1
+    wait_for_still_screen title.png || fail "the title was never drawn"
 }
 
 # The box's process and the one SDL draws it from: the program's children and theirs.
@@ -47,24 +47,16 @@ box_processes() {
     [ -n "$children" ] && echo "$children" $(for child in $children; do pgrep -P "$child"; done)
 }
 
-# Waits up to 5 s for the program to end; false if it still runs.
-ended() {
-    for _ in $(seq 1 50); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
+ended() { wait_for_program_end; }
+
+box_with_keyboard() {
+    boxes=$(box_processes)
+    [ -n "$boxes" ] && [ "$(xdotool getwindowfocus)" != "$window" ]
 }
 
 # F1 on the title: the welcome box, and the box's process running.
 open_box() {
-    xdotool key F1
-    for _ in $(seq 1 50); do
-        boxes=$(box_processes)
-        [ -n "$boxes" ] && [ "$(xdotool getwindowfocus)" != "$window" ] && return 0
-        sleep 0.1
-    done
-    fail "$1: no box with the keyboard"
+    tap_until 30 F1 box_with_keyboard || fail "$1: no box with the keyboard"
 }
 
 for signal in TERM INT; do
@@ -75,37 +67,37 @@ for signal in TERM INT; do
     wait "$pid"
     code=$?
     [ "$code" -eq 0 ] || fail "SIG$signal during a box gave exit code $code"
-    for process in $boxes; do
-        state=$(ps -o stat= -p "$process" 2>/dev/null)
-        [ -z "$state" ] || [ "${state:0:1}" = Z ] || fail "SIG$signal: box process $process lives on"
-    done
+    boxes_gone || fail "SIG$signal: box process $alive lives on"
 done
 
 start
 open_box SIGKILL
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null
-sleep 1
-for process in $boxes; do
-    state=$(ps -o stat= -p "$process" 2>/dev/null)
-    [ -z "$state" ] || [ "${state:0:1}" = Z ] || fail "SIGKILL: box process $process lives on"
-done
-[ -z "$(xdotool search --name '^Trazo$' 2>/dev/null)" ] || fail "SIGKILL: the game's window stayed"
+# What the killed program leaves the X server and its box to clean up takes a moment.
+wait_until 30 boxes_gone || fail "SIGKILL: box process $alive lives on"
+wait_until 30 eval '! window_listed' || fail "SIGKILL: the game's window stayed"
 
 # Alt+Enter with Alt let go before Enter: the window switches, the title stays (its dump before
 # and after are the same), and the menu never opens.
+dump_written() { [ "$(stat -c %s "$1" 2> /dev/null)" = 614454 ]; }
+geometry() { xdotool getwindowgeometry "$window" | grep Geometry; }
+switched() { [ "$(geometry)" != "$before" ]; }
 start
 xdotool key F11
-before=$(xdotool getwindowgeometry "$window" | grep Geometry)
+wait_until 30 dump_written TZDMP000.BMP || fail "F11 wrote no screen dump on the title"
+before=$(geometry)
 xdotool keydown alt keydown Return
-sleep 0.2
+wait_until 30 switched
+after=$(geometry)
 xdotool keyup alt
+# Enter stays down alone for a while, time enough for the title to see it were it let through;
+# how many frames pass in that time cannot be seen from here.
 sleep 1.2
 xdotool keyup Return
-sleep 0.5
+wait_for_still_screen after.png || fail "no still screen after Alt+Enter"
 xdotool key F11
-sleep 0.5
-after=$(xdotool getwindowgeometry "$window" | grep Geometry)
+wait_until 30 dump_written TZDMP001.BMP || fail "F11 wrote no screen dump after Alt+Enter"
 [ "$before" != "$after" ] || fail "Alt+Enter did not switch the window ($before)"
 cmp -s TZDMP000.BMP TZDMP001.BMP || fail "an Enter of Alt+Enter reached the title"
 kill -TERM "$pid"

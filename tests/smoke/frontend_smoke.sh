@@ -77,23 +77,23 @@ keep_picture() {  # LABEL FILE
 }
 
 # Presses F11 (a hot key: the window procedure answers its press at once) and waits up to SECONDS
-# (default 15) for the program's next dump; sets $shot to its name.
+# (default 30) for the program's next dump; sets $shot to its name.
 dumps=0
 take_dump() {
     shot=$(printf 'TZDMP%03d.BMP' "$dumps")
     dumps=$((dumps + 1))
     xdotool key F11
-    for _ in $(seq 1 $((${1:-15} * 10))); do
+    for _ in $(seq 1 $((${1:-30} * 10))); do
         [ "$(stat -c %s "$shot" 2> /dev/null)" = 614454 ] && return 0
         sleep 0.1
     done
     fail "F11 wrote no screen dump $shot"
 }
 
-# Dumps the screen until CHECK LABEL DUMP succeeds, for up to 20 s; the last dump becomes LABEL.bmp.
+# Dumps the screen until CHECK LABEL DUMP succeeds, for up to 60 s; the last dump becomes LABEL.bmp.
 checked=()
 wait_for_screen() {  # LABEL CHECK
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 60))
     while :; do
         take_dump
         "$2" "$1" "$shot" && break
@@ -240,6 +240,7 @@ one_box_for_held_f1() {  # LABEL CAPTION
     dismiss_box
     xdotool windowfocus --sync "$window" 2> /dev/null
     has_keyboard || fail "$1: the window did not get the keyboard back"
+    # That no second box comes can only be watched for a while: a second and a half.
     sleep 1.5
     xwininfo -root -children 2> /dev/null | grep -qF "\"$2\":" &&
         fail "$1: F1 held showed more than one help box"
@@ -325,6 +326,7 @@ wait_for_screen game shows_new_game
 one_box_for_held_f1 game "Trazo - Help"
 press p
 wait_for_screen pause shows_pause
+# The game keeps still: a dump half a second later (at least) is the same.
 sleep 0.5
 take_dump
 [ "$(differing pause.bmp "$shot" 0)" -eq 0 ] || fail "the game moved during the pause"

@@ -128,6 +128,9 @@ enter_game_folder "$data"
 export SDL_AUDIODRIVER=dummy
 set -m  # each run its own process group, with Ctrl+C's signal not ignored
 
+# The title as the program shows it in a window: where a replay ends, the title comes.
+title_picture title.png --data "$work" --window || fail "no still title in a window"
+
 # Ends within a second of the signal, and cleanly.
 ends_soon() {  # WHAT
     for _ in $(seq 1 10); do
@@ -145,16 +148,18 @@ for signal in TERM INT; do
     "$program" --data "$work" --window --replay held.trz > replay.txt 2>&1 &
     pid=$!
     wait_for_window || fail "no window for the replay"
-    sleep 1.5
+    # The pause P put on the screen: the replay is held in its wait.
+    wait_for_still_screen held.png || fail "SIG$signal: the replay never showed its pause"
     kill -"$signal" -- "-$pid"  # the whole process group, as Ctrl+C in a terminal
     ends_soon "SIG$signal"
 done
 "$program" --data "$work" --window --replay held.trz > replay.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window for the replay"
-sleep 1.5
-xdotool key Escape  # leaves the replay: the game-over screen, the title after three seconds
-sleep 4.5
+wait_for_still_screen held.png || fail "Esc: the replay never showed its pause"
+# Esc leaves the replay: the game-over screen, the title after three seconds.
+tap_until 30 Escape screen_differs_from held.png || fail "Esc did not leave the held wait"
+wait_for_screen_equal title.png || fail "Esc in a held wait did not lead the replay to the title"
 leave_through_menu || fail "Esc in a held wait did not lead the replay to the title"
 wait "$pid" || fail "the replay left with Esc exited $?"
 pid=
@@ -163,15 +168,9 @@ pid=
 "$program" --data "$work" --window --record paused.trz > record.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window for the recorded game"
-sleep 1
-xdotool key Return
-sleep 0.6
-xdotool key Return
-sleep 1
-xdotool keydown p
-sleep 0.2
-xdotool keyup p
-sleep 1
+start_game_from_title || fail "no game started from the title"
+# The pause: a screen still for a second (in the game the monster moves every frame).
+tap_until 30 p screen_still paused.png 1 || fail "P did not pause the game"
 kill -TERM "$pid"
 wait "$pid" || fail "the recording program did not end cleanly"
 pid=
@@ -201,7 +200,9 @@ rm -f nodata.txt
 "$program" --data "$work" --window --replay paused.trz > replay.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window for the replay of the paused game"
-sleep 7  # the game, its pause, the game-over screen's three seconds
+# The game, its pause, the game-over screen's three seconds, then the title.
+wait_for_screen_equal title.png ||
+    fail "the replay of a game ended in its pause did not reach the title"
 leave_through_menu || fail "the replay of a game ended in its pause did not reach the title"
 wait "$pid" || fail "the replay of the paused game exited $?"
 pid=
@@ -214,11 +215,7 @@ mkdir gone
 pid=$!
 wait_for_window || fail "no window for the game that cannot be written"
 rm -rf gone
-sleep 1
-xdotool key Return
-sleep 0.6
-xdotool key Return
-sleep 1
+start_game_from_title || fail "no game started from the title (recording cannot be written)"
 kill -TERM "$pid"
 wait "$pid"
 code=$?

@@ -23,18 +23,14 @@ fail() {
 "$program" > out1.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window titled Trazo appeared"
-sleep 0.5
+# The first frame may take a moment on a loaded machine (the renderer starts up): the title drawn
+# and still.
+wait_for_still_screen title.png || fail "the screen never showed a still picture"
 xdotool key F2
-sleep 0.3
+# A hot key's answer cannot be seen: the program still runs once it has drawn a still screen again.
+wait_for_still_screen shot.png || fail "no still screen after a hot key"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a hot key"
-# The first frame may take a moment on a loaded machine (the renderer starts up): look again.
-colours=0
-for _ in $(seq 1 50); do
-    import -window root shot.png || fail "no screenshot"
-    colours=$(convert shot.png -format '%k' info:)
-    [ "$colours" -ge 8 ] && break
-    sleep 0.2
-done
+colours=$(convert shot.png -format '%k' info:)
 [ "$colours" -ge 8 ] || fail "the screen shows only $colours colours"
 kill -TERM "$pid"
 wait "$pid"
@@ -45,7 +41,6 @@ code=$?
 "$program" > out2.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window on the second run"
-sleep 0.5
 leave_through_menu || fail "Esc did not end the program"
 wait "$pid"
 code=$?

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line and recorded games with the real program. Without a display: --help, --version,
 # a wrong option (exit 2), bad recordings refused by name (exit 2). In a virtual X server: a short
-# game played with the keyboard under --record (a capture, a pause with a screen dump, a lost life,
+# game played with the keyboard under --record (a lost life, a capture, a pause with a screen dump,
 # Esc); --verify on its file exits 0 and shows the capture and the lost life; --replay plays it
 # again, and a screen dump in the replayed pause equals the recorded game's dump there.
 #   recording_smoke.sh PROGRAM DATA_FOLDER
@@ -65,19 +65,13 @@ run_inside_x_server "$0" "$program" "$data"
 enter_game_folder "$data"
 export SDL_AUDIODRIVER=dummy
 
-hold() {  # KEY SECONDS
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-    sleep 0.05
-}
+# A screen dump (F11) written in full.
+dump_written() { [ "$(stat -c %s "$1" 2> /dev/null)" = 614454 ]; }
 
-now() { date +%s.%N; }
-
-# The monsters start where the game's random start puts them: now and then one runs into the first
-# trail and the game recorded is not the one meant (no capture). That is the game's luck, not a fault
-# of the recording, so such a game is played again, up to three times; a recording that does not
-# verify fails at once.
+# The monsters start where the game's random start puts them: now and then one runs into a trail
+# and the game recorded is not the one meant (no capture, or no life lost). That is the game's
+# luck, not a fault of the recording, so such a game is played again, up to three times; a
+# recording that does not verify fails at once.
 record_game() {
     rm -rf recorded game.trz
     mkdir recorded
@@ -85,35 +79,21 @@ record_game() {
     "$program" --data "$work" --record ../game.trz > ../record.txt 2>&1 &
     pid=$!
     wait_for_window || fail "no window for the recorded game"
-    sleep 1
-    xdotool key Return  # the menu
-    sleep 0.6
-    game_start=$(now)
-    xdotool key Return  # a game
-    sleep 1
-    # From the top border down, left and up again: a piece of the field cut off.
-    hold Down 0.35
-    hold Left 0.8
-    hold Up 0.6
-    sleep 0.3
-    # The game polls its keys once a frame: a key is held for a few frames to be seen.
-    pause_start=$(now)
-    hold p 0.2
-    sleep 1.3
+    start_game_from_title || fail "no game started from the title"
+    # A trail that runs into itself: a life lost. Then from the top border down, left and up
+    # again: a piece of the field cut off. Each key is held until its effect shows.
+    stroke_into_itself
+    stroke_to_claim
+    # The pause (a screen still for a second: in the game the monster moves every frame), a screen
+    # dump in it, and the game again. The pause lasts three seconds at least: the replay's pause,
+    # as long in polls, must be caught by its dumps.
+    tap_until 30 p screen_still paused.png 1 || fail "P did not pause the recorded game"
     xdotool key F11
-    sleep 1.5
-    hold p 0.2
-    sleep 0.3
-    # Along the border, then a trail that runs into itself: a life lost.
-    hold Left 0.3
-    hold Down 0.3
-    hold Right 0.15
-    hold Up 0.1
-    hold Left 0.3
-    sleep 1
-    hold Escape 0.2  # the game ends and is written
-    sleep 1
-    [ -f ../game.trz ] || fail "no recording after the game ended"
+    wait_until 30 dump_written TZDMP000.BMP || fail "no screen dump in the recorded pause"
+    sleep 2
+    tap_until 30 p screen_differs_from paused.png || fail "P did not end the recorded pause"
+    # Esc: the game ends and is written.
+    tap_until 30 Escape test -f ../game.trz || fail "no recording after the game ended"
     kill -TERM "$pid"
     wait "$pid" || fail "the recording program did not end cleanly"
     pid=
@@ -138,13 +118,21 @@ cd replayed || exit 1
 "$program" --data "$work" --replay ../game.trz > ../replay.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window for the replay"
-# The replay starts its game at once; its pause comes as long after as in the recorded game.
-sleep "$(awk "BEGIN { print $pause_start - $game_start + 1.5 }")"
-xdotool key F11
-sleep 0.5
-[ -f TZDMP000.BMP ] || fail "no screen dump in the replay"
-differing=$(compare -metric AE TZDMP000.BMP ../recorded/TZDMP000.BMP null: 2>&1)
-[ "$differing" = "0" ] || fail "the replay's paused screen differs in $differing pixels"
+# The replay starts its game at once and pauses where the recorded game did: screen dumps until
+# one equals the recorded game's dump in its pause, for up to one and a half minutes.
+# (F11 before the window has the keyboard is lost: another is pressed after 10 s without a dump.)
+differing=none
+deadline=$((SECONDS + 90))
+while [ $SECONDS -lt $deadline ]; do
+    dumps=$(ls TZDMP*.BMP 2> /dev/null | wc -l)
+    shot=$(printf 'TZDMP%03d.BMP' "$dumps")
+    tap_until 30 F11 test -e "$shot" && wait_until 30 dump_written "$shot" ||
+        fail "no screen dump in the replay"
+    differing=$(compare -metric AE "$shot" ../recorded/TZDMP000.BMP null: 2>&1)
+    [ "$differing" = "0" ] && break
+done
+[ "$differing" = "0" ] ||
+    fail "no screen of the replay equals the recorded pause's (the last differs in $differing)"
 kill -TERM "$pid"
 wait "$pid" || fail "the replaying program did not end cleanly"
 echo "recorded, verified and replayed: $figures"

@@ -61,17 +61,11 @@ differing_in() {  # A B GEOMETRY [FUZZ]
     differing crop1.png crop2.png "${4:-4}"
 }
 
+# A key held for a few frames, then let go (each press is followed by a wait for its screen).
 press() {
     xdotool keydown "$1"
-    sleep 0.15
+    sleep 0.3
     xdotool keyup "$1"
-    sleep 0.1
-}
-hold() {  # KEY SECONDS
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-    sleep 0.05
 }
 
 # The Wine prefix, once: some 700 MB and a quarter of a minute.
@@ -112,20 +106,20 @@ version=$(wine "$exe" --version 2> /dev/null | tr -d '\r')
 [ "$version" = "trazo $(cd .. && "$native" --version | cut -d' ' -f2)" ] ||
     fail "trazo.exe --version printed \"$version\""
 
-# Dumps with F11 until CHECK LABEL DUMP succeeds (20 s at most); the dump becomes LABEL.bmp.
+# Dumps with F11 until CHECK LABEL DUMP succeeds (60 s at most); the dump becomes LABEL.bmp.
 dumps=0
 take_dump() {
     shot=$(printf 'TZDMP%03d.BMP' "$dumps")
     dumps=$((dumps + 1))
     xdotool key F11
-    for _ in $(seq 1 150); do
+    for _ in $(seq 1 300); do
         [ "$(stat -c %s "$shot" 2> /dev/null)" = 614454 ] && return 0
         sleep 0.1
     done
     fail "F11 wrote no screen dump $shot"
 }
 wait_for_screen() {  # LABEL CHECK
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 60))
     while :; do
         take_dump
         "$2" "$1" "$shot" && break
@@ -162,11 +156,7 @@ has_keyboard() {
     return 1
 }
 wait_for_end() {  # WHAT
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2> /dev/null && fail "$1 did not end the program"
+    wait_for_program_end 60 || fail "$1 did not end the program"
     wait "$pid"
     code=$?
     pid=
@@ -196,42 +186,42 @@ expect_picture title TITEL
 [ "$(differing title.bmp ../native/native-title.bmp 0)" = 0 ] ||
     fail "the title's dump differs from the native program's in $(differing title.bmp \
 ../native/native-title.bmp 0) pixels"
-sleep 0.5
-import -window root title-screen.png || fail "no screenshot"
+# The title on the X screen too (the dump is the program's own): still, before the box covers it.
+wait_for_still_screen title-screen.png || fail "the title never stood still on the screen"
 keep_picture screen-title title-screen.png
 
-# F1 on the title: the welcome box (or the help box) over the game's window; Return closes it.
-press F1
-box=
-for _ in $(seq 1 150); do
-    for name in "Fennel's Voyage" "Trazo - Help"; do
-        box=$(xdotool search --name "^$name\$" 2> /dev/null | head -n 1)
-        [ -n "$box" ] && break 2
-    done
-    sleep 0.1
-done
-[ -n "$box" ] || fail "F1 on the title showed no box"
-sleep 1
-import -window root box-screen.png || fail "no screenshot"
-keep_picture screen-box box-screen.png
-read -r bx by bw bh < <(xwininfo -id "$box" | awk '
-    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
-off=$(differing_in box-screen.png title-screen.png "${bw}x$bh+$bx+$by")
-[ "$off" -ge $((bw * bh / 2)) ] || fail "the box \"$name\" is not to be seen ($off of its pixels differ)"
-xdotool windowfocus "$box" 2> /dev/null
-# The title's welcome box may be followed by the help box: each is closed in turn.
-for _ in 1 2 3 4; do
-    press Return
-    sleep 0.7
-    box=
-    for name in "Fennel's Voyage" "Trazo - Help"; do
+# F1 on the title: the welcome box (followed by the help box) or the help box alone, over the
+# game's window; Return closes each, and the next key waits until it is gone.
+box_named() {  # NAME...: sets $box and $name to the first shown
+    for name in "$@"; do
         box=$(xdotool search --onlyvisible --name "^$name\$" 2> /dev/null | head -n 1)
-        [ -n "$box" ] && break
+        [ -n "$box" ] && return 0
     done
-    [ -z "$box" ] && break
+    return 1
+}
+# The box is drawn: most of its rectangle differs from the title's screenshot.
+box_drawn() {
+    import -window root box-screen.png 2> /dev/null || return 1
+    read -r bx by bw bh < <(xwininfo -id "$box" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+    off=$(differing_in box-screen.png title-screen.png "${bw}x$bh+$bx+$by")
+    [ "$off" -ge $((bw * bh / 2)) ]
+}
+close_box() {
     xdotool windowfocus "$box" 2> /dev/null
-done
+    press Return
+    wait_for_no_box "$name" 60 || fail "Return did not close the box \"$name\""
+}
+press F1
+wait_until 60 box_named "Fennel's Voyage" "Trazo - Help" || fail "F1 on the title showed no box"
+wait_until 30 box_drawn || fail "the box \"$name\" is not to be seen ($off of its pixels differ)"
+keep_picture screen-box box-screen.png
+if [ "$name" = "Fennel's Voyage" ]; then
+    close_box
+    wait_until 60 box_named "Trazo - Help" || fail "no help box after the welcome box"
+fi
+close_box
 for name in "Fennel's Voyage" "Trazo - Help"; do
     [ -z "$(xdotool search --onlyvisible --name "^$name\$" 2> /dev/null)" ] ||
         fail "Return did not close the box \"$name\""
@@ -245,8 +235,10 @@ press Return
 wait_for_screen game shows_new_game
 
 # A held cursor key draws a trail; from the top border down, left and up again the piece beside
-# the start is cut off and shows the level's picture. A monster may hit the trail first: then the
-# stroke is tried again. Claimed ground is what differs from a new field in each of three dumps.
+# the start is cut off and shows the level's picture. Each key is held until its effect shows
+# (stroke_to_claim): under Wine on a busy machine the game runs far fewer frames a second. A
+# monster may hit the trail first: then the stroke is tried again. Claimed ground is what differs
+# from a new field in each of three dumps.
 # Sets $pixels to the claimed ground's pixels and $last to the last dump's name.
 claimed() {
     local masks=()
@@ -267,10 +259,7 @@ claimed
 before=$pixels
 captured=
 for attempt in 1 2 3; do
-    hold Down 0.7
-    hold Left 1.0
-    hold Up 1.0
-    sleep 0.5
+    stroke_to_claim
     claimed
     if [ $((pixels - before)) -ge 1500 ]; then
         captured=$attempt
@@ -286,12 +275,7 @@ import -window root capture-screen.png && keep_picture screen-capture capture-sc
 # Closing the window (as a window manager's close button does) while F1's box is open ends both,
 # and the program with exit code 0.
 press F1
-for _ in $(seq 1 150); do
-    box=$(xdotool search --onlyvisible --name '^Trazo - Help$' 2> /dev/null | head -n 1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "F1 in the game showed no help box"
+wait_until 60 box_named "Trazo - Help" || fail "F1 in the game showed no help box"
 python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
 wait_for_end "closing the window while a box was open"
 [ "$code" -eq 0 ] || fail "closing the window ended trazo.exe with exit code $code"
