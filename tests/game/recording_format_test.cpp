@@ -139,6 +139,13 @@ TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
     for (int i = 0; i < 4; ++i) absurd.at(HeaderSize - 4 + static_cast<size_t>(i)) = 0xF0;
     std::vector<uint8_t> brokenItem = good;  // a change of a kind nobody wrote
     brokenItem[HeaderSize + 1] = 9;
+    // The first count, one byte long, written in two (b | 0x80, 0x00): the same number, but a
+    // count has one form only. The answers' length is made to hold the extra byte.
+    std::vector<uint8_t> longerCount = good;
+    ASSERT_LT(longerCount[HeaderSize], 0x80);
+    longerCount[HeaderSize] = static_cast<uint8_t>(longerCount[HeaderSize] | 0x80);
+    longerCount.insert(longerCount.begin() + static_cast<std::ptrdiff_t>(HeaderSize) + 1, 0x00);
+    longerCount[HeaderSize - 4] = static_cast<uint8_t>(longerCount[HeaderSize - 4] + 1);
 
     const struct {
         const char* name;
@@ -172,6 +179,7 @@ TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
         {"answers short of the game", EncodeRecording(unended),
          "has key answers that end before the game does"},
         {"a broken item", Resealed(brokenItem), "has broken key answers at byte"},
+        {"a count longer than it needs", Resealed(longerCount), "has broken key answers at byte"},
     };
     for (const auto& c : cases) {
         Recording read;
