@@ -242,6 +242,16 @@ TEST(RecordingFormatTest, ClaimsBeyondWhatAGameCanDoAreRefused) {
              r.figures.level = MaxFirstLevelIndex + 5002;
          }),
          "has a broken trailer"},
+        {"one frame more than its time holds", with([](Recording& r) {
+             r.figures.frames = 12;
+             r.figures.milliseconds = 250;
+             r.figures.polls = 10;
+             r.answers = EncodeRecordedItems({{10, RecordedChange::End, 0}});
+         }),
+         "claims 12 frames in 250 ms"},
+        {"no level", with([](Recording& r) { r.figures.level = 0; }), "has a broken trailer"},
+        {"an end of a third kind", with([](Recording& r) { r.figures.cutShort = 2; }),
+         "has a broken trailer"},
     };
     for (const auto& c : cases) {
         Recording read;
@@ -290,7 +300,13 @@ TEST(RecordingFormatTest, ThePlayfieldHashCoversTheRulesNotThePicture) {
     const uint64_t one = PlayfieldHash();
     fill(0x5A5A);
     EXPECT_EQ(PlayfieldHash(), one);
-    field.Pixels()[200 * (field.Pitch() / 2) + 300] = 0x5A5A;
+    // Every kind of pixel the rules know gives its own hash.
+    std::vector<uint64_t> kinds;
+    for (uint16_t code : {OpenCode, LineCode, TrailCode, SnakeCode, BouncerCode, uint16_t{0x5A5A}}) {
+        field.Pixels()[200 * (field.Pitch() / 2) + 300] = code;
+        for (uint64_t other : kinds) EXPECT_NE(PlayfieldHash(), other) << code;
+        kinds.push_back(PlayfieldHash());
+    }
     EXPECT_NE(PlayfieldHash(), one);
     made->Release();
     // Without a playfield there is nothing to hash.
