@@ -51,6 +51,9 @@ TEST(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
         {{"--record", "a", "--verify", "b"},
          "--record, --replay and --verify exclude each other",
          ""},
+        // --help and --version answer before anything is played, whatever else the line asks.
+        {{"--version", "--record", "a", "--replay", "b"}, "", "version record=a replay=b "},
+        {{"--replay", "a", "--verify", "b", "--help"}, "", "help replay=a verify=b "},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv{"trazo"};

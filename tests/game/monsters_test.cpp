@@ -200,6 +200,39 @@ TEST_F(MonstersTest, ASnakeRunningIntoTheTrailCostsALifeAndWaits) {
     EXPECT_TRUE(InvariantsHold());
 }
 
+// A snake facing the trail turns away on a draw that is a multiple of fifty, and nobody dies; on
+// any other draw the life is lost.
+TEST_F(MonstersTest, ASnakeFacingTheTrailTurnsAwayOnOneDrawInFifty) {
+    const struct {
+        int32_t remainder;
+        bool turns;
+    } cases[] = {{0, true}, {25, false}};
+    for (const auto& c : cases) {
+        if (&c != cases) {  // a fresh level and three lives for each case
+            TearDown();
+            SetUp();
+        }
+        uint32_t seed = 1;
+        while (Generator{seed}.Next() % 50 != c.remainder) ++seed;
+        SCOPED_TRACE(seed);
+        Steps(3, {VK_DOWN});  // trail at (320, 2) and (320, 3), player at (320, 4)
+        SnakeCount = 1;
+        Snakes[0] = Snake{321, 3, -1, 0, 0, 10, {}, {}};
+        SeedRandom(seed);
+        Generator g{seed};
+        g.Next();
+        MoveMonsters();
+        EXPECT_EQ(Lives, c.turns ? 3 : 2);
+        EXPECT_EQ(At(320, 3), c.turns ? TrailCode : OpenCode);
+        EXPECT_EQ(Snakes[0].x, 321);
+        EXPECT_EQ(Snakes[0].dx, c.turns ? 0 : -1);
+        if (c.turns) {
+            EXPECT_EQ(Snakes[0].dy, g.Next() % 3 - 1);  // a new draw for the new way
+        }
+        EXPECT_TRUE(InvariantsHold());
+    }
+}
+
 TEST_F(MonstersTest, ADrifterTurnsByThePixelBesideItInItsOwnRow) {
     // The way ahead is blocked; which component turns depends on the pixel one step across only,
     // in the drifter's own row: ((x + dx) / 8, y / 8).

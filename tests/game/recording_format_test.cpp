@@ -139,6 +139,13 @@ TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
     for (int i = 0; i < 4; ++i) absurd.at(HeaderSize - 4 + static_cast<size_t>(i)) = 0xF0;
     std::vector<uint8_t> brokenItem = good;  // a change of a kind nobody wrote
     brokenItem[HeaderSize + 1] = 9;
+    // The first count, one byte long, written in two (b | 0x80, 0x00): the same number, but a
+    // count has one form only. The answers' length is made to hold the extra byte.
+    std::vector<uint8_t> longerCount = good;
+    ASSERT_LT(longerCount[HeaderSize], 0x80);
+    longerCount[HeaderSize] = static_cast<uint8_t>(longerCount[HeaderSize] | 0x80);
+    longerCount.insert(longerCount.begin() + static_cast<std::ptrdiff_t>(HeaderSize) + 1, 0x00);
+    longerCount[HeaderSize - 4] = static_cast<uint8_t>(longerCount[HeaderSize - 4] + 1);
 
     const struct {
         const char* name;
@@ -172,6 +179,7 @@ TEST(RecordingFormatTest, BadFilesAreRefusedWithTheirFault) {
         {"answers short of the game", EncodeRecording(unended),
          "has key answers that end before the game does"},
         {"a broken item", Resealed(brokenItem), "has broken key answers at byte"},
+        {"a count longer than it needs", Resealed(longerCount), "has broken key answers at byte"},
     };
     for (const auto& c : cases) {
         Recording read;
@@ -234,6 +242,16 @@ TEST(RecordingFormatTest, ClaimsBeyondWhatAGameCanDoAreRefused) {
              r.figures.level = MaxFirstLevelIndex + 5002;
          }),
          "has a broken trailer"},
+        {"one frame more than its time holds", with([](Recording& r) {
+             r.figures.frames = 12;
+             r.figures.milliseconds = 250;
+             r.figures.polls = 10;
+             r.answers = EncodeRecordedItems({{10, RecordedChange::End, 0}});
+         }),
+         "claims 12 frames in 250 ms"},
+        {"no level", with([](Recording& r) { r.figures.level = 0; }), "has a broken trailer"},
+        {"an end of a third kind", with([](Recording& r) { r.figures.cutShort = 2; }),
+         "has a broken trailer"},
     };
     for (const auto& c : cases) {
         Recording read;
@@ -282,7 +300,13 @@ TEST(RecordingFormatTest, ThePlayfieldHashCoversTheRulesNotThePicture) {
     const uint64_t one = PlayfieldHash();
     fill(0x5A5A);
     EXPECT_EQ(PlayfieldHash(), one);
-    field.Pixels()[200 * (field.Pitch() / 2) + 300] = 0x5A5A;
+    // Every kind of pixel the rules know gives its own hash.
+    std::vector<uint64_t> kinds;
+    for (uint16_t code : {OpenCode, LineCode, TrailCode, SnakeCode, BouncerCode, uint16_t{0x5A5A}}) {
+        field.Pixels()[200 * (field.Pitch() / 2) + 300] = code;
+        for (uint64_t other : kinds) EXPECT_NE(PlayfieldHash(), other) << code;
+        kinds.push_back(PlayfieldHash());
+    }
     EXPECT_NE(PlayfieldHash(), one);
     made->Release();
     // Without a playfield there is nothing to hash.

@@ -8,7 +8,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/main_loop.h"
+#include "app/window_proc.h"
+#include "display/display.h"
+#include "game/monsters.h"
 #include "game/playfield.h"
 #include "game/score.h"
 #include "platform/headless/headless.h"
@@ -108,6 +113,27 @@ bool ReplayReachesTheTitle(int turns, const std::function<void(int)>& before = n
     return false;
 }
 
+// What the screen shows, as one number (64-bit FNV-1a of its pixels).
+uint64_t ScreenHash() {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    const int stride = FrontBuffer->Pitch() / 2;
+    for (int32_t y = 0; y < ScreenHeight; ++y)
+        for (int32_t x = 0; x < ScreenWidth; ++x)
+            hash = (hash ^ FrontBuffer->Pixels()[y * stride + x]) * 0x100000001B3ull;
+    return hash;
+}
+
+// A game of 400 frames by the robot, cut short by the program's end, written to path.
+void RecordShortGame(const std::string& path) {
+    RecordGamesTo(path);
+    {
+        robot::RobotGame game(7);
+        for (int frame = 0; frame < 400; ++frame) game.Frame();
+        RecordProgramEnd();
+    }
+    RecordGamesTo("");
+}
+
 }  // namespace
 
 // A game cut short while paused: its replay ends the pause when its answers are over and goes on
@@ -172,15 +198,20 @@ TEST_F(RecordedGameTest, AWatchedReplaySaysHowItEnded) {
     const struct {
         int recording;
         int scoreChange;
+        uint64_t hashChange;
         bool leave;
         const char* said;
-    } cases[] = {{0, 0, false, "trazo: the replay ended as recorded: level 1, score "},
-                 {1, 0, false, "trazo: the replay ended as recorded: level 1, score "},
-                 {0, 5, false, "trazo: the replay ended differently from its recording: level 1"},
-                 {1, 0, true, "trazo: the replay was left before its end, at level 1"}};
+    } cases[] = {
+        {0, 0, 0, false, "trazo: the replay ended as recorded: level 1, score "},
+        {1, 0, 0, false, "trazo: the replay ended as recorded: level 1, score "},
+        {0, 5, 0, false, "trazo: the replay ended differently from its recording: level 1"},
+        {1, 0, 0, true, "trazo: the replay was left before its end, at level 1"},
+        // Only the playfield differs: the figures are the same, the pixels are not.
+        {1, 0, 1, false, "trazo: the replay ended differently from its recording: level 1"}};
     for (const auto& c : cases) {
         Recording watched = recordings[c.recording];
         watched.figures.score += c.scoreChange;
+        watched.figures.fieldHash ^= c.hashChange;
         ReplayGame(watched, true);
         ::testing::internal::CaptureStdout();
         EXPECT_TRUE(ReplayReachesTheTitle(1000, [&](int turn) {
@@ -188,6 +219,7 @@ TEST_F(RecordedGameTest, AWatchedReplaySaysHowItEnded) {
         }));
         const std::string said = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.recording << ": " << said;
+        EXPECT_EQ(said.find("another playfield") != std::string::npos, c.hashChange != 0) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         ResetRecordedGames();
     }
@@ -289,6 +321,89 @@ TEST_F(RecordedGameTest, TheRobotsTwoLevelsPlayAgainExactlyAndAChangedAnswerDoes
     const verify::Outcome differs = verify::CheckRecording(Read("changed.trz"));
     EXPECT_FALSE(differs.same);
     EXPECT_NE(differs.differences, "");
+}
+
+// F2 pressed between two frames of a recorded game is in its recording: the replay shows the
+// small sprites from the frame that showed them in the game, and every frame as the game did.
+TEST_F(RecordedGameTest, F2PressedDuringAGameIsReplayedFromItsFrame) {
+    FastGraphics = 0;
+    std::vector<uint64_t> shown;
+    RecordGamesTo("f2.trz");
+    {
+        robot::RobotGame game(9);
+        for (int frame = 0; frame < 160; ++frame) {
+            if (frame == 80) WindowProc(AppWindow, WM_KEYDOWN, VK_F2, 1);
+            game.Frame();
+            shown.push_back(ScreenHash());
+        }
+        ASSERT_NE(FastGraphics, 0);
+        RecordProgramEnd();
+    }
+    RecordGamesTo("");
+    FastGraphics = 0;
+    const Recording recording = Read("f2.trz");
+    EXPECT_EQ(recording.fastGraphics, 0);
+
+    const SilentSeat seat = TakeSilentSeat();
+    ReplayGame(recording);
+    StartReplay();
+    for (size_t frame = 0; frame < shown.size(); ++frame) {
+        Headless::AdvanceClock(FrameInterval);
+        StateProc();
+        ASSERT_EQ(ScreenHash(), shown[frame]) << "frame " << frame;
+    }
+    EXPECT_NE(FastGraphics, 0);
+    ResetRecordedGames();
+    LeaveSilentSeat(seat);
+    FastGraphics = 0;
+}
+
+// A replay played by the program's own message loop: P (pressed, or held so that it repeats)
+// pauses it once, and no frame is played until P comes again.
+TEST_F(RecordedGameTest, APausedReplayStandsStillUntilPComesAgain) {
+    RecordShortGame("short.trz");
+    const Recording recording = Read("short.trz");
+    const struct {
+        const char* name;
+        int repeats;  // of P held from 2000 ms, every 33 ms from 2500 ms
+    } cases[] = {{"pressed", 0}, {"held", 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Headless::Reset();
+        Headless::SetClockStep(1);
+        const SilentSeat seat = TakeSilentSeat();
+        ReplayGame(recording);
+        StartReplay();
+        std::vector<uint32_t> frames;  // played by 2001, 3500, 4999 and 6000 ms
+        bool pausedBeforeP = false;
+        const auto note = [&frames] { frames.push_back(ReplayedFrames()); };
+        Headless::At(2000, [] { Headless::PressKey(PauseKey); });
+        for (int i = 0; i < c.repeats; ++i)
+            Headless::At(2500 + 33 * static_cast<DWORD>(i), [] { Headless::RepeatKey(PauseKey); });
+        Headless::At(3000, [] { Headless::ReleaseKey(PauseKey); });
+        for (DWORD time : {2001u, 3500u}) Headless::At(time, note);
+        Headless::At(4999, [&] {
+            note();
+            pausedBeforeP = ReplayPaused();
+        });
+        Headless::At(5000, [] { Headless::PressKey(PauseKey); });
+        Headless::At(5050, [] { Headless::ReleaseKey(PauseKey); });
+        Headless::At(6000, [&] {
+            note();
+            Headless::CloseWindow();
+        });
+        EXPECT_EQ(RunMessageLoop(), 0);
+        EXPECT_FALSE(Headless::Starved());
+        EXPECT_TRUE(pausedBeforeP);
+        ASSERT_EQ(frames.size(), 4u);
+        EXPECT_GT(frames[0], 60u);
+        EXPECT_EQ(frames[1], frames[0]);
+        EXPECT_EQ(frames[2], frames[0]);
+        EXPECT_GT(frames[3], frames[2] + 20);
+        EXPECT_FALSE(ReplayPaused());
+        ResetRecordedGames();
+        LeaveSilentSeat(seat);
+    }
 }
 
 TEST_F(RecordedGameTest, AGameCutShortByTheProgramsEndPlaysAgainToWhereItStopped) {
