@@ -324,20 +324,14 @@ class Page:
                 return value or None
             time.sleep(interval)
 
-    def key_event(self, name, down):
+    def key(self, name, hold=0.15, after=0.15):
         key, code, virtual, text = KEYS[name]
         event = {'key': key, 'code': code, 'windowsVirtualKeyCode': virtual,
                  'nativeVirtualKeyCode': virtual}
-        if down:
-            self.send('Input.dispatchKeyEvent', dict(event, type='keyDown' if text else
-                                                     'rawKeyDown', text=text, unmodifiedText=text))
-        else:
-            self.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
-
-    def key(self, name, hold=0.15, after=0.15):
-        self.key_event(name, True)
+        self.send('Input.dispatchKeyEvent', dict(event, type='keyDown' if text else 'rawKeyDown',
+                                                 text=text, unmodifiedText=text))
         time.sleep(hold)
-        self.key_event(name, False)
+        self.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
         time.sleep(after)
 
     def alt_enter(self):
@@ -424,32 +418,6 @@ CANVAS_PIXELS = '''(() => {
 # One look at the canvas for Player.still_pixels: a pixel of the field below the status strip
 # stays marked while it differs from a new field in every look since the first; the marks counted,
 # and on the first look the status line's top 20 rows as RGB bytes.
-# The white pixels of the field below the status strip (the trail being drawn, and the player), and
-# how many pixels of the status strip differ from the strip kept by the first look (FIRST true).
-TRAIL_AND_STATUS = '''(() => {
-    const canvas = document.getElementById('canvas');
-    const context = canvas && canvas.width === 640 && canvas.height === 480 &&
-                    canvas.getContext('2d');
-    if (!context) return null;
-    const data = context.getImageData(0, 0, 640, 480).data;
-    const strip = 640 * %(rows)d * 4;
-    if (%(first)s || !window.trazoStripBefore)
-        window.trazoStripBefore = data.slice(0, strip);
-    const before = window.trazoStripBefore;
-    let white = 0, status = 0;
-    for (let i = 0; i < data.length; i += 4) {
-        if (i < strip)
-            status += data[i] !== before[i] || data[i + 1] !== before[i + 1] ||
-                      data[i + 2] !== before[i + 2] ? 1 : 0;
-        else if (data[i] > 230 && data[i + 1] > 230 && data[i + 2] > 230)
-            white++;
-    }
-    return {white, status};
-})()'''
-# Ground claimed changes the status strip's claimed share and score (some 10 % of its pixels), a
-# life lost a digit; the trail and the player show through its gaps near the top border (under 1 %).
-STATUS_CLAIMED = WIDTH * STATUS_ROWS // 100
-
 STILL_PIXELS = '''(() => {
     const canvas = document.getElementById('canvas');
     const context = canvas && canvas.width === 640 && canvas.height === 480 &&
@@ -852,43 +820,9 @@ class Player:
         return still, status
 
     # From the top border down, left and up again: the piece of the field beside the start is
-    # cut off, and its lower rows show below the status strip (some 15000 pixels; 1500 at the
-    # least). Each key is held until its effect shows, however many frames that takes on a busy
-    # machine: down and left until the trail has grown by so many white pixels, up until the
-    # status strip changes (ground claimed, or a life lost to a monster).
-    STROKE = (('ArrowDown', 100), ('ArrowLeft', 200), ('ArrowUp', None))
-
-    def trail_and_status(self, first=True):
-        seen = self.page.evaluate(TRAIL_AND_STATUS % {'rows': STATUS_ROWS,
-                                                      'first': 'true' if first else 'false'})
-        if seen is None:
-            raise Failure('the page has no 640 x 480 canvas#canvas with a 2D context')
-        return seen
-
-    def held_until(self, goal, first, seconds=30):
-        """While a key is held: waits until the trail has grown by GOAL white pixels since FIRST
-        (trail_and_status() before the key went down), or with GOAL None until the status strip
-        changed as claimed ground changes it; False if that did not come within SECONDS."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            time.sleep(0.05)
-            seen = self.trail_and_status(first=False)
-            if seen['status'] > STATUS_CLAIMED if goal is None else \
-                    seen['white'] >= first['white'] + goal:
-                return True
-        return False
-
-    def keyboard_stroke(self, stroke):
-        for key, goal in stroke:
-            first = self.trail_and_status()
-            self.page.key_event(key, True)
-            try:
-                reached = self.held_until(goal, first)
-            finally:
-                self.page.key_event(key, False)
-            time.sleep(0.05)
-            if not reached:
-                break
+    # cut off, and its lower rows show below the status strip (some 7700 pixels at the game's 40
+    # frames a second; 1500 at the least).
+    STROKE = (('ArrowDown', 0.7), ('ArrowLeft', 1.0), ('ArrowUp', 1.0))
 
     def capture(self, label='capture', stroke=None, what='the cursor keys', quick=False):
         # A monster may run into the trail first and take a life instead; then the stroke is
@@ -898,7 +832,11 @@ class Player:
         looks = ((3, 0.6), (3, 0.8)) if quick else ((4, 0.9), (5, 1.2))
         for attempt in range(1, 4):
             before, status_before = self.still_pixels(*looks[0])
-            (stroke or self.keyboard_stroke)(self.STROKE)
+            if stroke:
+                stroke(self.STROKE)
+            else:
+                for key, seconds in self.STROKE:
+                    page.key(key, hold=seconds, after=0.05)
             time.sleep(0.5)
             after, status_after = self.still_pixels(*looks[1])
             status = differing(status_before, status_after)
@@ -1232,17 +1170,15 @@ class Player:
         codes = {'ArrowDown': 40, 'ArrowLeft': 37, 'ArrowUp': 38, 'ArrowRight': 39}
         page.touch('touchStart', [(x, y)])
         try:
-            for key, goal in stroke:
+            for key, seconds in stroke:
                 dx, dy = offsets[key]
-                first = self.trail_and_status()
                 page.touch('touchMove', [(x + dx * 0.5, y + dy * 0.5)])
                 page.touch('touchMove', [(x + dx, y + dy)])
                 held = page.evaluate('window.trazoPage.heldKeys()')
                 if held != [codes[key]]:
                     self.fail('steer', f'sliding the thumb to {key} holds the keys {held}, not '
                                        f'exactly {codes[key]}')
-                if not self.held_until(goal, first):
-                    break
+                time.sleep(seconds)
         finally:
             page.touch('touchEnd')
         time.sleep(0.05)
@@ -1264,14 +1200,8 @@ class Player:
         page.touch('touchMove', [(x + 45, y)])
         page.touch('touchStart', [(x + 45, y), (px, py)])
         held = page.evaluate('window.trazoPage.heldKeys().sort()')
-        # The game pauses as P goes down: both fingers stay until the game stands still (for up
-        # to 30 s: on a busy machine a frame can outlast a short tap).
-        deadline = time.monotonic() + 30
-        try:
-            while not self.frozen() and time.monotonic() < deadline:
-                pass
-        finally:
-            page.touch('touchEnd')
+        time.sleep(0.12)
+        page.touch('touchEnd')
         if held != [39, 80]:
             self.fail('pause', f'the thumb on Right and a finger on Pause hold {held}, not the '
                                'keys Right and P')
@@ -1279,16 +1209,11 @@ class Player:
         if not self.frozen():
             self.fail('pause', 'the game moves on after Pause was tapped')
         page.screenshot('phone-paused')
-        # The pause ends once P is let go: a tap, and another only after 10 s of a still game
-        # (a tap the game did not see), for up to 30 s.
-        deadline = time.monotonic() + 30
-        moving = False
-        while not moving and time.monotonic() < deadline:
-            self.tap_on('#pause-button')
-            tapped = time.monotonic()
-            while not moving and time.monotonic() < min(tapped + 10, deadline):
-                moving = not self.frozen(0.3)
-        if not moving:
+        self.tap_on('#pause-button')
+        for _ in range(10):
+            if not self.frozen(0.3):
+                break
+        else:
             self.fail('pause', 'the game stays still after Pause was tapped again')
         self.passes('steering and Pause at once: both keys held; Pause freezes the game, Pause '
                     'again plays on')
@@ -1467,16 +1392,8 @@ class Player:
             pad = {'ArrowUp': 12, 'ArrowDown': 13, 'ArrowLeft': 14, 'ArrowRight': 15}
 
             def stroke(moves):
-                for key, goal in moves:
-                    first = self.trail_and_status()
-                    page.evaluate(f'trazoTestPad.press({pad[key]}, true)')
-                    try:
-                        reached = self.held_until(goal, first)
-                    finally:
-                        page.evaluate(f'trazoTestPad.press({pad[key]}, false)')
-                    time.sleep(0.05)
-                    if not reached:
-                        break
+                for key, seconds in moves:
+                    button(pad[key], seconds, 0.05)
             self.capture('pad-capture', stroke, 'the gamepad\'s A starts the cover and its d-pad '
                                                 'and buttons', quick=True)
             legend = page.evaluate('document.getElementById("keys").textContent')
