@@ -156,6 +156,8 @@ wait "$pid"
 code=$?
 pid=
 [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+# The test's own screenshots (smoke_common.sh's waits) are not the program's.
+rm -f screen-a.png screen-b.png screen-now.png menu-before.png
 [ "$(ls)" = TZDMP000.BMP ] || fail "the program left more than its dump in the folder: $(ls)"
 echo "PASS: lintian, package files, dependencies, copyright and changelog, validators, manual" \
      "page; the packaged program from an empty folder: title, dump there, window 1280x960 and" \
