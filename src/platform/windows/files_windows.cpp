@@ -1,7 +1,6 @@
 // Files by the game's names on Windows (platform/files.h): the paths are UTF-8 and reach Windows
 // through its wide-character API (win32_system.h), so a folder named with any character works.
 // The file system matches names without regard to case itself; "\" and "/" both separate folders.
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
