@@ -85,9 +85,17 @@ function showCoverNote() {
   note.hidden = !page.coverNote;
 }
 
+// The key that started the program, while it is held: it belongs to that start, never to the
+// ended page. A program that ends at once (a recording it refuses) would otherwise have its
+// answer replaced by a new page: the key's own press, or its repeats over the focused "Play
+// again", would play again at once.
+let startingKey = null;
+const keyOf = (event) => event.code || event.key;
+
 export function start(event) {
   if (page.state !== 'ready') return;
   if (event) event.preventDefault();
+  if (event && event.type === 'keydown') startingKey = keyOf(event);
   window.removeEventListener('keydown', start, true);
   cover.removeEventListener('click', start);
   cover.hidden = true;
@@ -126,11 +134,22 @@ function ended(status) {
 }
 $('again').addEventListener('click', playAgain);
 window.addEventListener('keydown', (event) => {
-  if (page.state !== 'ended' || event.repeat) return;
+  if (page.state !== 'ended') return;
+  if (startingKey !== null && keyOf(event) === startingKey) {
+    event.preventDefault();  // not even the focused button's click
+    return;
+  }
+  if (event.repeat) return;
   if (event.key === 'Enter' || event.key === ' ') {
     event.preventDefault();
     playAgain();
   }
+});
+window.addEventListener('keyup', (event) => {
+  if (startingKey !== null && keyOf(event) === startingKey) startingKey = null;
+});
+window.addEventListener('blur', () => {
+  startingKey = null;
 });
 
 // --- Loading: the program and the archives, with the bytes shown as they come ---
