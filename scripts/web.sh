@@ -67,31 +67,9 @@ cp web/page/*.js "$native/web/recording-format.js" "$site/page/"
 for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do
     cp "$native/data/$archive" "$site/"
 done
-# The build's version is the hash of every file of the site: the service worker keeps them in one
-# cache of that name, and a new version replaces the old one whole. site.json tells the page the
-# sizes of what it loads, for its progress bar.
-python3 - "$site" <<'SITE'
-import hashlib, json, os, sys
-site = sys.argv[1]
-names = sorted(os.path.relpath(os.path.join(folder, name), site)
-               for folder, _, files in os.walk(site) for name in files)
-digest = hashlib.sha256()
-for name in names:
-    with open(os.path.join(site, name), 'rb') as file:
-        digest.update(name.encode() + b'\0' + file.read())
-version = digest.hexdigest()[:16]
-loaded = ['trazo.wasm', 'ONLY.ONE', 'DATA.ONE', 'AUDIO.ONE', 'VIDEO.ONE']
-with open(os.path.join(site, 'site.json'), 'w') as file:
-    json.dump({'version': version,
-               'files': {name: os.path.getsize(os.path.join(site, name)) for name in loaded}},
-              file, indent=1)
-with open('web/sw.js') as file:
-    worker = file.read()
-worker = worker.replace("'@VERSION@'", json.dumps(version)).replace(
-    '@FILES@', json.dumps(names + ['site.json']))
-with open(os.path.join(site, 'sw.js'), 'w') as file:
-    file.write(worker)
-SITE
+# site.json (the build's version, the sizes the page's bar counts, every file's SHA-256) and the
+# service worker that keeps this build's files for play without a network.
+python3 scripts/lib/site-list.py "$site" web/sw.js
 echo "The site is in $site/ ($(du -sh "$site" | cut -f1))"
 
 if $serve; then

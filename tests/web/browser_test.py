@@ -1248,7 +1248,8 @@ class Player:
         worker = page.evaluate('''(async () => {
             const controller = navigator.serviceWorker && navigator.serviceWorker.controller;
             const version = window.trazoPage.version;
-            const cache = await caches.open('trazo-' + version);
+            const scope = (await navigator.serviceWorker.getRegistration()).scope;
+            const cache = await caches.open('trazo-' + version + ' ' + scope);
             const kept = (await cache.keys()).map((request) => new URL(request.url).pathname);
             return {controlled: !!controller, version, kept};
         })()''')
