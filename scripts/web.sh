@@ -48,7 +48,7 @@ else
         -DTRAZO_BENCHMARKS=OFF > /dev/null
 fi
 cmake --build "$native" -j"$jobs" \
-    --target game_pictures sound_data web_icons web_recording_format > /dev/null
+    --target game_pictures sound_data web_icons web_recording_format contactsheet > /dev/null
 
 echo "== The game for wasm"
 emcmake cmake -S . -B build-web/game -DCMAKE_BUILD_TYPE=Release -DTRAZO_WERROR=ON \
@@ -59,8 +59,15 @@ site=build-web/site
 rm -rf "$site"
 mkdir -p "$site"
 cp web/index.html web/page.js web/page.css web/manifest.webmanifest \
-    "$native/web-icons/icon-192.png" "$native/web-icons/icon-512.png" \
-    build-web/game/trazo.js build-web/game/trazo.wasm "$site/"
+    "$native/web-icons/"icon-*.png build-web/game/trazo.js build-web/game/trazo.wasm "$site/"
+# The install dialog's screenshots: a game and the title as the game shows them, drawn by the
+# contact sheet's tool from the game's own archives.
+panels=$(mktemp -d)
+trap 'rm -rf "$panels"' EXIT
+"$native/tools/contactsheet/contactsheet" "$native/data" "$panels"
+python3 scripts/lib/ppm-to-png.py "$panels/panels.txt" "$site" \
+    'game, English status line=screenshot-game.png' 'TITEL.JPG=screenshot-title.png'
+rm -rf "$panels"
 # The page's modules, and the recorded game's layout written from the program's own header.
 mkdir -p "$site/page"
 cp web/page/*.js "$native/web/recording-format.js" "$site/page/"

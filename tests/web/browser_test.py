@@ -1273,7 +1273,8 @@ class Player:
             }
             return sizes;
         })()''')
-        declared = sorted(icon.get('sizes') for icon in data.get('icons', []))
+        declared = sorted(icon.get('sizes') for icon in data.get('icons', [])
+                          if icon.get('purpose', 'any') == 'any')
         if manifest.get('errors') or data.get('display') != 'fullscreen' or \
                 data.get('orientation') != 'landscape' or not data.get('name') or \
                 declared != ['192x192', '512x512'] or icons != ['192x192', '512x512']:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The service worker of the browser site, in headless Chromium.
+"""The service worker and the manifest of the browser site, in headless Chromium.
 
     worker_test.py SITE_DIR [--screenshots DIR]
 
@@ -13,6 +13,9 @@ would serve them.
   site.json (a site half uploaded), then with its own site.json but the first build's trazo.js
   (of the same size) is refused, and nothing of it is kept; with every file of the second build
   it is kept, each file as the server has it.
+- The manifest parses without errors, has an id, maskable icons of 192 and 512 pixels that are
+  opaque with the picture inside the middle circle of 80 % (the launchers' safe zone), and
+  screenshots that load at their declared sizes, one of them for wide screens.
 """
 import hashlib
 import json
@@ -194,6 +197,65 @@ class Check:
             self.passes(f'the new build\'s worker with {what} keeps {len(kept)} files, each as '
                         f'the server has it')
 
+    def manifest(self):
+        page = self.page
+        self.visit('a')
+        manifest = page.send('Page.getAppManifest')
+        data = json.loads(manifest.get('data') or '{}')
+        if manifest.get('errors') or not data.get('id'):
+            raise Failure(f'the manifest has errors {manifest.get("errors")} or no id: {data}')
+        maskable = sorted(icon['sizes'] for icon in data.get('icons', [])
+                          if 'maskable' in icon.get('purpose', '').split())
+        if maskable != ['192x192', '512x512']:
+            raise Failure(f'the manifest\'s maskable icons: {maskable}')
+        looks = page.evaluate('''(async (icons, shots) => {
+            const load = async (name) => createImageBitmap(await (await fetch(name)).blob());
+            const seen = [];
+            for (const icon of icons) {
+                const picture = await load(icon.src);
+                const canvas = new OffscreenCanvas(picture.width, picture.height);
+                const context = canvas.getContext('2d');
+                context.drawImage(picture, 0, 0);
+                const data = context.getImageData(0, 0, picture.width, picture.height).data;
+                const size = picture.width, middle = size / 2, safe = size * 0.4;
+                let clear = 255, outside = new Set(), inside = new Set();
+                for (let y = 0; y < size; y++)
+                    for (let x = 0; x < size; x++) {
+                        const i = (y * size + x) * 4;
+                        clear = Math.min(clear, data[i + 3]);
+                        const colour = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
+                        const far = Math.hypot(x + 0.5 - middle, y + 0.5 - middle) > safe;
+                        (far ? outside : inside).add(colour);
+                    }
+                seen.push({src: icon.src, size: picture.width + 'x' + picture.height,
+                           least_alpha: clear, colours_outside: outside.size,
+                           colours_inside: inside.size});
+            }
+            for (const shot of shots) {
+                const picture = await load(shot.src);
+                seen.push({src: shot.src, size: picture.width + 'x' + picture.height});
+            }
+            return seen;
+        })''' + f'''({json.dumps([icon for icon in data['icons']
+                                   if 'maskable' in icon.get('purpose', '')])},
+                   {json.dumps(data.get('screenshots', []))})''')
+        icons = [look for look in looks if 'least_alpha' in look]
+        for icon, look in zip(sorted(maskable), sorted(icons, key=lambda look: look['size'])):
+            if look['size'] != icon or look['least_alpha'] != 255 or \
+                    look['colours_outside'] != 1 or look['colours_inside'] < 100:
+                raise Failure(f'the maskable icon is not opaque with its picture inside the '
+                              f'safe zone: {look}')
+        shots = data.get('screenshots', [])
+        declared = [shot.get('sizes') for shot in shots]
+        loaded = [look['size'] for look in looks if 'least_alpha' not in look]
+        if not shots or declared != loaded or \
+                not any(shot.get('form_factor') == 'wide' for shot in shots) or \
+                not any(shot.get('form_factor') != 'wide' for shot in shots):
+            raise Failure(f'the manifest\'s screenshots {shots} load as {loaded}')
+        self.passes(f'the manifest has the id {data["id"]}, maskable icons {", ".join(maskable)} '
+                    f'opaque with the picture in the safe zone, screenshots '
+                    f'{", ".join(shot["src"] + " " + shot["sizes"] for shot in shots)}')
+
 
 def serve(site, work):
     served = os.path.join(work, 'served')
@@ -215,6 +277,7 @@ def play(checks):
     check.two_builds(checks.server, versions)
     check.mixed_builds(os.path.join(checks.work, 'served'), checks.site,
                        os.path.join(checks.work, 'second'), versions[1])
+    check.manifest()
 
 
 if __name__ == '__main__':

@@ -103,6 +103,22 @@ Image MakeIcon(int size, Mask* coverage) {
     return icon;
 }
 
+Image MakeMaskableIcon(int size) {
+    // The rounded square at 60 % of the side: even its corners lie inside the safe zone, the
+    // circle of 80 % that every launcher's mask keeps; the rest is the page's own black.
+    const int inner = static_cast<int>(std::lround(size * 0.6));
+    const int at = (size - inner) / 2;
+    Mask coverage;
+    const Image icon = MakeIcon(inner, &coverage);
+    Image maskable(size, size);
+    FillVertical(maskable, Hex(0x000000), Hex(0x000000));
+    for (int y = 0; y < inner; ++y)
+        for (int x = 0; x < inner; ++x)
+            maskable.At(at + x, at + y) =
+                Mix(maskable.At(at + x, at + y), icon.At(x, y), coverage.Get(x, y));
+    return maskable;
+}
+
 bool WriteIcons(const std::string& folder, std::string* problem) {
     for (const int size : IconSizes) {
         const std::string dir =
@@ -128,6 +144,14 @@ bool WriteWebIcons(const std::string& folder, std::string* problem) {
         const Image icon = MakeIcon(size, &coverage);
         if (error || !WritePng(path, icon, coverage)) {
             *problem = "cannot write " + path;
+            return false;
+        }
+        const std::string maskablePath =
+            folder + "/icon-maskable-" + std::to_string(size) + ".png";
+        Mask opaque(size, size);
+        std::fill(opaque.values.begin(), opaque.values.end(), 1.0f);
+        if (!WritePng(maskablePath, MakeMaskableIcon(size), opaque)) {
+            *problem = "cannot write " + maskablePath;
             return false;
         }
     }

@@ -15,7 +15,10 @@ constexpr int WebIconSizes[] = {192, 512};
 
 // The icon at size x size pixels, with its coverage (the rounded square) as the alpha channel.
 Image MakeIcon(int size, Mask* coverage);
+// The icon for launchers that cut their own shape (a web app's "maskable" icon): opaque, the
+// rounded square small enough in the middle that any circle, squircle or square mask keeps it.
+Image MakeMaskableIcon(int size);
 // FOLDER/NxN/apps/trazo.png for every size; false with the reason on a failed write.
 bool WriteIcons(const std::string& folder, std::string* problem);
-// FOLDER/icon-N.png for every web size; false with the reason on a failed write.
+// FOLDER/icon-N.png and FOLDER/icon-maskable-N.png for every web size; false with the reason on a failed write.
 bool WriteWebIcons(const std::string& folder, std::string* problem);

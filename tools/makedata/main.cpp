@@ -4,7 +4,8 @@
 //
 //   makedata OUTPUT-FOLDER [--jobs N] [--preview FOLDER]
 //   makedata --icons FOLDER          the desktop icon, FOLDER/NxN/apps/trazo.png
-//   makedata --web-icons FOLDER      the web app's icons, FOLDER/icon-192.png and icon-512.png
+//   makedata --web-icons FOLDER      the web app's icons, FOLDER/icon-192.png and icon-512.png,
+//                                    and icon-maskable-192.png and icon-maskable-512.png
 //
 // The same program always writes the same bytes: every picture is drawn from fixed seeds, and
 // the pictures are packed in a fixed order whatever order the workers finish them in.
