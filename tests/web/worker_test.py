@@ -8,7 +8,8 @@ trazo.js changed, and the version its sw.js and site.json name changed with it) 
 folder whose files the test switches from one build to the other, as an upload or a stale proxy
 would serve them.
 - Two builds side by side: /a/ visited, then /b/; with the server gone both load from their own
-  caches, each worker having removed only its own folder's caches.
+  caches, each worker having removed only its own folder's caches (of an older worker's naming
+  too: /a/'s goes, another folder's stays).
 - Mixed builds at /m/ (visited as the first build): the second build's worker with the first's
   site.json (a site half uploaded), then with its own site.json but the first build's trazo.js
   (of the same size) is refused, and nothing of it is kept; with every file of the second build
@@ -132,6 +133,14 @@ class Check:
 
     def two_builds(self, server, versions):
         page = self.page
+        # Caches an older worker named trazo-VERSION: one of /a/'s, one of another folder's.
+        page.send('Page.navigate', {'url': f'{self.url}/'})
+        page.wait_for('document.readyState === "complete"', 30)
+        page.evaluate('''(async () => {
+            for (const folder of ['a', 'c'])
+                await (await caches.open('trazo-00000000000000' + folder)).put(
+                    '/' + folder + '/site.json', new Response('{}'));
+        })()''')
         self.visit('a')
         self.visit('b')
         names = page.evaluate(CACHES)
@@ -150,10 +159,11 @@ class Check:
         finally:
             offline['on'] = False
         kept = [name for name in names if name.startswith('trazo-')]
-        if len(kept) != 2 or not all(any(version in name for name in kept)
-                                     for version in versions):
+        if len(kept) != 3 or 'trazo-00000000000000c' not in kept or \
+                not all(any(version in name for name in kept) for version in versions):
             raise Failure(f'two builds on one address keep the caches {names}')
-        self.passes(f'two builds at /a/ and /b/ of one address each keep their own cache '
+        self.passes(f'two builds at /a/ and /b/ of one address each keep their own cache, an '
+                    f'older worker\'s cache of /a/ is gone, of another folder kept '
                     f'({", ".join(kept)}); with the server gone both load')
 
     def mixed_builds(self, served, first, second, new_version):
