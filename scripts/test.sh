@@ -14,6 +14,7 @@ scripts/build.sh
 echo "== The browser build, played in headless Chromium"
 scripts/web.sh --yes
 tests/web/browser_test.py build-web/site build/tools/pack/trazo-pack
+tests/web/phone_layout_test.py build-web/site
 echo "== The stored games verified by the wasm build under Node.js, beside the native one"
 tests/recordings/verify-all.sh build/data build/trazo-verify build-web/game/trazo-verify.js
 
