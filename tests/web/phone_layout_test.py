@@ -282,7 +282,9 @@ class Phone:
             const links = [...document.querySelectorAll('#games a, #games-list a')];
             const parts = [...row.querySelectorAll('a, button')].filter(shown);
             const boxes = parts.map((e) => e.getBoundingClientRect());
-            const lines = new Set(boxes.map((b) => Math.round(b.top))).size;
+            // One line: a level that crosses every one of them.
+            const lines = Math.max(...boxes.map((b) => b.top)) <
+                          Math.min(...boxes.map((b) => b.bottom)) ? 1 : 2;
             // Each shown whole, inside the row, none over the one before.
             const rowBox = row.getBoundingClientRect();
             const whole = parts.every((e, i) => e.scrollWidth <= e.clientWidth + 1 &&
