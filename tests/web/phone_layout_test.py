@@ -3,17 +3,19 @@
 
     phone_layout_test.py SITE_DIR [--screenshots DIR]
 
-Serves SITE_DIR (the built site) on 127.0.0.1 and plays it on emulated touch devices, as a phone
-without the element full screen (Safari on an iPhone: the page keeps its footer), with the program
-running. At every size of the table (CSS pixels; phones upright and held landscape, a tablet):
-the game has the size the table gives (held landscape from 640 x 360 up the whole height, and
-never smaller than the same phone upright); nothing the player touches or reads lies over another
-(the game, the legend, the direction control's zone and ring, each button, the footer), and none
-is cut by the window's edge. Where the browser has no element full screen, no "Full screen" is
-offered and every target of the footer is at least 44 x 44 pixels; where it has, both are offered.
-Turning the phone with the thumb on the direction control places the ring anew at once, inside
-the control's new place, the key still held. Twenty games kept in one visit are told apart by the
-time they ended, and their row stays one line: the latest few, the rest behind "more".
+Serves SITE_DIR (the built site) on 127.0.0.1 and plays it on emulated touch devices: as a phone
+without the element full screen (Safari on an iPhone: the page keeps its footer), on the cover and
+with the program running, and as one with it. At every size of the table (CSS pixels; phones
+upright and held landscape, a tablet): the game has the size the table gives (held landscape from
+640 x 360 up the whole height, and never smaller than the same phone upright); nothing the player
+touches or reads lies over another (the game, the legend, the direction control's zone and ring,
+each button, the footer's rows), and none is cut by the window's edge. Where the browser has no
+element full screen, no "Full screen" is offered; every target of the footer is at least 44 x 44
+pixels; where the browser has it, both "Full screen" are offered. Turning the phone with the thumb
+on the direction control places the ring anew at once, at its rest in the control's new place,
+the key still held and the thumb's next slides read from there. Twenty games kept in one visit are
+told apart by the time they ended, and their row stays one line: the latest few, the rest behind
+"more".
 """
 
 import argparse
@@ -50,8 +52,12 @@ NO_FULLSCREEN = '''
 
 # Every part of the page the player sees or touches, by a name, as [left, top, right, bottom].
 PARTS = '''(() => {
-    const shown = (e) => e && e.offsetParent !== null && getComputedStyle(e).visibility !== 'hidden';
-    const box = (e) => { const b = e.getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom]; };
+    const shown = (e) => e && e.offsetParent !== null &&
+                         getComputedStyle(e).visibility !== 'hidden';
+    const box = (e) => {
+        const b = e.getBoundingClientRect();
+        return [b.left, b.top, b.right, b.bottom];
+    };
     const parts = {};
     const add = (name, e) => { if (shown(e)) parts[name] = box(e); };
     add('game', document.getElementById('canvas'));
@@ -80,8 +86,10 @@ TARGETS = '''(() => {
     const footer = document.querySelector('footer');
     const targets = [...footer.querySelectorAll('button, a, label, input:not([type=file])')]
         .filter((e) => shown(e) && !(e.tagName === 'INPUT' && e.closest('label')))
-        .map((e) => { const b = e.getBoundingClientRect();
-                      return {name: e.id || e.textContent.trim(), width: b.width, height: b.height}; });
+        .map((e) => {
+            const b = e.getBoundingClientRect();
+            return {name: e.id || e.textContent.trim(), width: b.width, height: b.height};
+        });
     const offered = [...document.querySelectorAll('#fullscreen, #more-fullscreen')]
         .filter(shown).map((e) => e.id);
     return {targets, offered, footer: shown(footer)};
@@ -186,8 +194,8 @@ class Phone:
             if wrong:
                 self.fail(f'layout-{label}', '; '.join(wrong))
             else:
-                self.passes(f'{label.replace("-", " on the ")}: the game {size[0]} x {size[1]}, {len(parts)} parts, none '
-                            'over another or cut by the edge')
+                self.passes(f'{label.replace("-", " on the ")}: the game {size[0]} x {size[1]}, '
+                            f'{len(parts)} parts, none over another or cut by the edge')
 
     def targets(self, fullscreen, when):
         """Without the element full screen: no "Full screen", every footer target 44 pixels."""
@@ -203,15 +211,18 @@ class Phone:
                      if t['width'] < TARGET or t['height'] < TARGET]
             if fullscreen:
                 if sorted(seen['offered']) != ['fullscreen', 'more-fullscreen']:
-                    self.fail(label, f'with full screen, "Full screen" offered by {seen["offered"]}')
+                    self.fail(label, f'with full screen "Full screen" offered by '
+                                     f'{seen["offered"]}')
                 elif small:
                     self.fail(label, f'footer targets under {TARGET} pixels: {small}')
                 else:
-                    self.passes(f'{width} x {height}, {when}, with full screen: "Full screen" offered, '
-                                f'{len(seen["targets"])} footer targets of {TARGET} pixels')
+                    self.passes(f'{width} x {height}, {when}, with full screen: "Full screen" '
+                                f'offered, {len(seen["targets"])} footer targets of {TARGET} '
+                                'pixels or more')
             elif seen['offered'] or small:
                 self.fail(label, f'without full screen "Full screen" is offered by '
-                                 f'{seen["offered"]}; footer targets under {TARGET} pixels: {small}')
+                                 f'{seen["offered"]}; footer targets under {TARGET} pixels: '
+                                 f'{small}')
             else:
                 self.passes(f'{width} x {height}, {when}, without full screen: no "Full screen", '
                             f'{len(seen["targets"])} footer targets of {TARGET} pixels or more')
