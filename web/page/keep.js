@@ -83,7 +83,7 @@ function showGames() {
       row.append(button);
     }
     list.replaceChildren(...behind.map((game) => gameLink(game, false)));
-    list.hidden = true;
+    list.hidden = true;  // a new game closes it
     // One line: the row holds what it shows without cutting it.
     if (row.offsetParent === null || row.scrollWidth <= row.clientWidth + 1) break;
   }
@@ -95,15 +95,25 @@ function showGames() {
     link.hidden = false;
   }
 }
+function showList(shown) {
+  list.hidden = !shown;
+  const button = $('games-more');
+  if (button) button.setAttribute('aria-expanded', String(shown));
+}
 $('games').addEventListener('click', (event) => {
   if (event.target.id !== 'games-more') return;
-  list.hidden = !list.hidden;
-  event.target.setAttribute('aria-expanded', String(!list.hidden));
+  showList(list.hidden);
   event.target.blur();  // Space and Enter belong to the game
 });
+// A game chosen from the list, or a touch or click anywhere else, closes it.
 list.addEventListener('click', (event) => {
-  if (event.target.tagName === 'A') list.hidden = true;
+  if (event.target.tagName === 'A') showList(false);
 });
+document.addEventListener('pointerdown', (event) => {
+  if (!list.hidden && !list.contains(event.target) && event.target.id !== 'games-more') {
+    showList(false);
+  }
+}, true);
 // The row fits the window anew when the window changes.
 window.addEventListener('resize', () => {
   if (page.games.length) showGames();
