@@ -307,15 +307,37 @@ class Phone:
                     names: new Set(links.map((a) => a.download)).size};
         })()''')
         page.screenshot('games-20')
+        # "more" opens the rest, each a finger's target inside the window; a touch elsewhere
+        # closes them.
+        if page.evaluate('!!document.getElementById("games-more")'):
+            page.tap(*page.centre('#games-more'))
+        rest = page.wait_for('''(() => {
+            const list = document.getElementById('games-list');
+            if (!list || list.hidden) return null;
+            return [...list.querySelectorAll('a')].map((a) => {
+                const b = a.getBoundingClientRect();
+                return [b.left, b.top, b.right, b.bottom];
+            });
+        })()''', 5) or []
+        page.screenshot('games-more')
+        page.tap(*page.centre('#touch-keys'))
+        closed = page.wait_for('(list => !list || list.hidden)('
+                               'document.getElementById("games-list"))', 5)
+        window = [0, 0, said['width'], page.evaluate('innerHeight')]
+        reach = [b for b in rest if b[3] - b[1] >= TARGET and b[2] - b[0] >= TARGET and
+                 b[1] >= window[1] and b[3] <= window[3]]
         labels = said['links']
         if len(labels) != 20 or len(set(labels)) != 20 or said['names'] != 20 or \
                 said['lines'] != 1 or not said['whole'] or said['right'] > said['width'] or \
-                said['shown'] > 6:
-            self.fail('games', f'twenty games kept: {said}')
+                said['shown'] > 6 or not reach or not closed or \
+                len(rest) + said['shown'] != 21:  # the twenty games and "more"
+            self.fail('games', f'twenty games kept: {said}; behind "more" {len(rest)}, '
+                               f'{len(reach)} of them whole in the window and {TARGET} pixels '
+                               f'or more; closed by a touch elsewhere: {closed}')
         else:
             self.passes(f'twenty games kept: twenty links told apart ("{labels[0]}", '
-                        f'"{labels[-2]}"), {said["shown"]} shown on one line, the rest behind '
-                        '"more"')
+                        f'"{labels[-2]}"), {said["shown"]} shown on one line with "more", '
+                        f'which opens the other {len(rest)}')
 
 
 def main():
