@@ -34,26 +34,60 @@ export function offerGame(path) {
   if (!figures) return;
   const name = keepName(figures);
   const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  page.games.push({ name, url, level: figures.level, score: figures.score });
+  page.games.push({ name, url, level: figures.level, score: figures.score, ended: new Date() });
   showGames();
 }
 
+// An earlier game by the time it ended and its figures: "21:04 level 1, score 0". Two that
+// ended in the same minute get the seconds too.
+function gameLabel(game) {
+  const two = (n) => String(n).padStart(2, '0');
+  const minute = (date) => `${two(date.getHours())}:${two(date.getMinutes())}`;
+  const ended = game.ended;
+  let time = minute(ended);
+  if (page.games.some((other) => other !== game && minute(other.ended) === time)) {
+    time += ':' + two(ended.getSeconds());
+  }
+  return `${time} ${texts.level} ${game.level}, ${texts.score} ${game.score}`;
+}
+
+function gameLink(game, newest) {
+  const link = Object.assign(document.createElement('a'), {
+    href: game.url, download: game.name, title: game.name,
+    textContent: newest ? texts.keep : gameLabel(game),
+  });
+  if (newest) link.className = 'keep';
+  return link;
+}
+
+// The earlier games shown in the footer's row beside the newest; the rest are behind "more".
+const ShownAtMost = 3;
+const list = $('games-list');
+
 // The newest game is "Keep this game" (in the footer, the touch menu and the ended screen); the
-// earlier ones of this visit stay in the footer by their figures.
+// earlier ones of this visit follow it in the footer, newest first, on one line: as many as fit
+// (three at most), the rest in the list "more" opens.
 function showGames() {
-  const list = $('games');
-  const newest = page.games.length - 1;
-  list.replaceChildren(...page.games.flatMap((game, i) => {
-    const link = Object.assign(document.createElement('a'), {
-      href: game.url, download: game.name, title: game.name,
-      textContent: i === newest ? texts.keep
-                                : `${texts.level} ${game.level}, ${texts.score} ${game.score}`,
-    });
-    if (i === newest) link.className = 'keep';
-    return [' ', link];
-  }));
-  if (page.games.length > 1) list.prepend(texts.games);
-  const game = page.games[newest];
+  const row = $('games');
+  const earlier = page.games.slice(0, -1).reverse();
+  for (let shown = Math.min(ShownAtMost, earlier.length); shown >= 0; --shown) {
+    const behind = earlier.slice(shown);
+    row.replaceChildren(...(earlier.length ? [texts.games] : []),
+                        gameLink(page.games[page.games.length - 1], true),
+                        ...earlier.slice(0, shown).map((game) => gameLink(game, false)));
+    if (behind.length) {
+      const button = Object.assign(document.createElement('button'), {
+        type: 'button', id: 'games-more', textContent: `${texts.moreGames} (${behind.length})`,
+      });
+      button.setAttribute('aria-expanded', 'false');
+      row.append(button);
+    }
+    list.replaceChildren(...behind.map((game) => gameLink(game, false)));
+    list.hidden = true;  // a new game closes it
+    // One line: the row holds what it shows without cutting it.
+    if (row.offsetParent === null || row.scrollWidth <= row.clientWidth + 1) break;
+  }
+  const game = page.games[page.games.length - 1];
   for (const link of [$('ended-keep'), $('more-keep')]) {
     link.href = game.url;
     link.download = game.name;
@@ -61,3 +95,26 @@ function showGames() {
     link.hidden = false;
   }
 }
+function showList(shown) {
+  list.hidden = !shown;
+  const button = $('games-more');
+  if (button) button.setAttribute('aria-expanded', String(shown));
+}
+$('games').addEventListener('click', (event) => {
+  if (event.target.id !== 'games-more') return;
+  showList(list.hidden);
+  event.target.blur();  // Space and Enter belong to the game
+});
+// A game chosen from the list, or a touch or click anywhere else, closes it.
+list.addEventListener('click', (event) => {
+  if (event.target.tagName === 'A') showList(false);
+});
+document.addEventListener('pointerdown', (event) => {
+  if (!list.hidden && !list.contains(event.target) && event.target.id !== 'games-more') {
+    showList(false);
+  }
+}, true);
+// The row fits the window anew when the window changes.
+window.addEventListener('resize', () => {
+  if (page.games.length) showGames();
+});

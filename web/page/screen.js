@@ -6,12 +6,18 @@ import { legends, texts } from './texts.js';
 $('fullscreen').textContent = texts.fullscreen;
 $('fill-text').textContent = texts.fill;
 
+// Where the browser has no element full screen (Safari on an iPhone), the page offers none.
+export const fullscreenAvailable = typeof stage.requestFullscreen === 'function' &&
+                                   document.fullscreenEnabled !== false;
+
 // --- The legend: what the player has, keys, touch or a gamepad ---
 
 // Under the game in the footer; on a phone held upright also between the game and the
 // controls, where it stays in full screen.
 export function showLegend(kind) {
-  const entries = legends[kind];
+  const entries = legends[kind === 'touch' && !fullscreenAvailable ? 'touchWindowed' : kind];
+  // On a phone the footer's row is one line: the short word.
+  $('fill-text').textContent = kind === 'touch' ? texts.more[6] : texts.fill;
   for (const legend of [$('keys'), $('touch-keys')]) {
     legend.replaceChildren(...entries.flatMap(([names, word], i) => [
       ...names.map((name) => Object.assign(document.createElement('kbd'), { textContent: name })),
@@ -27,19 +33,38 @@ try {
   fillChoice.checked = localStorage.getItem('trazo.fill') === '1';
 } catch (e) { /* no storage: even pixels */ }
 
+// Room for a thumb's controls. Held landscape, a column each side of the game at least this
+// wide: from 640 x 360 up the game takes the whole height, and on a smaller phone it is still
+// larger than upright. Below that, two of the right thumb's buttons no longer fit side by side,
+// and they stand in one column.
+const SideAtLeast = 80;
+const SideForTwoColumns = 150;
+// Held upright, the band below the game and its legend: two rows of buttons, or the ring.
+const BandHeight = 180;
+// The direction control's ring, as wide as its place allows.
+const RingAtMost = 132;
+
+function outerHeight(element) {
+  if (element.offsetParent === null) return 0;
+  const style = getComputedStyle(element);
+  return element.getBoundingClientRect().height + parseFloat(style.marginTop) +
+         parseFloat(style.marginBottom);
+}
+
 export function layout() {
   const width = window.innerWidth, height = window.innerHeight;
   const landscape = width > height;
   body.classList.toggle('landscape', landscape);
   body.classList.toggle('portrait', !landscape);
+  body.classList.toggle('no-fullscreen', !fullscreenAvailable);
   const touch = body.classList.contains('touch');
   const full = document.fullscreenElement === stage;
   const footer = document.querySelector('footer');
-  const footerHeight = full || footer.offsetParent === null ? 0 : footer.offsetHeight;
+  const footerHeight = full ? 0 : outerHeight(footer);
   let roomWidth = width, roomHeight = height - footerHeight;
-  // Room for a thumb's controls: bars beside the game, or a band below it.
-  if (touch && landscape) roomWidth -= 2 * 156;
-  else if (touch) roomHeight -= 200;
+  // Room for a thumb's controls: columns beside the game, or a band below it and its legend.
+  if (touch && landscape) roomWidth -= 2 * SideAtLeast;
+  else if (touch) roomHeight -= outerHeight($('touch-keys')) + BandHeight;
   const ratio = window.devicePixelRatio || 1;
   let scale = Math.max(0.1, Math.min(roomWidth / 640, roomHeight / 480));
   if (!fillChoice.checked && scale >= 1) {
@@ -52,9 +77,12 @@ export function layout() {
   // Below one screen pixel a game pixel, averaging keeps every row legible.
   const smooth = gameHeight * ratio < 480;
   body.classList.toggle('smooth', smooth);
+  const side = landscape ? (width - gameWidth) / 2 : width / 2;
+  body.classList.toggle('narrow', touch && landscape && side < SideForTwoColumns);
   const root = document.documentElement.style;
   root.setProperty('--game-width', gameWidth + 'px');
   root.setProperty('--game-height', gameHeight + 'px');
+  root.setProperty('--ring', Math.floor(Math.max(48, Math.min(RingAtMost, side - 8))) + 'px');
   page.layout = { scale: gameWidth / 640, screenPixels: (gameWidth * ratio) / 640, smooth,
                   width: gameWidth, height: gameHeight, landscape, touch };
 }
@@ -81,7 +109,7 @@ fillChoice.addEventListener('change', () => {
 export function toggleFullscreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen().catch(() => {});
-  } else if (stage.requestFullscreen) {
+  } else if (fullscreenAvailable) {
     stage.requestFullscreen({ navigationUI: 'hide' }).then(() => {
       // A phone turned to landscape, where the browser can hold it so.
       if (page.input === 'touch' && screen.orientation && screen.orientation.lock) {

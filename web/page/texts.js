@@ -12,6 +12,7 @@ export const texts = german
       more: ['Hilfe', 'Grafik', 'Musik', 'Effekte', 'Bildschirmfoto', 'Vollbild', 'Füllen'],
       missing: ' fehlt oder kam nicht an',
       keep: 'Dieses Spiel behalten', watch: 'Ein Spiel ansehen', games: 'Spiele:',
+      moreGames: 'mehr',
       level: 'Level', score: 'Punkte', watchStart: 'Klicken oder eine Taste drücken, um ',
       watchTap: 'Tippen, um ', watchEnd: ' anzusehen',
       noHandOver: 'Das Spiel lässt sich erst nach „Noch einmal spielen“ ansehen: ',
@@ -27,7 +28,7 @@ export const texts = german
       pausedTouch: 'Paused – tap to play on', of: 'of', back: 'Back',
       more: ['Help', 'Graphics', 'Music', 'Effects', 'Screen dump', 'Full screen', 'Fill'],
       missing: ' is missing or did not arrive',
-      keep: 'Keep this game', watch: 'Watch a game', games: 'Games:',
+      keep: 'Keep this game', watch: 'Watch a game', games: 'Games:', moreGames: 'more',
       level: 'level', score: 'score', watchStart: 'Click or press a key to watch ',
       watchTap: 'Tap to watch ', watchEnd: '',
       noHandOver: 'The game can be watched after Play again: ',
@@ -63,3 +64,6 @@ export const legends = {
        [['B', 'Back'], 'ends a game (on the menu only Back leaves)'], [['Y'], 'pause'],
        [['F1', 'F2', 'F8', 'F9', 'F11'], 'on the keyboard']],
 };
+// Touch where the browser has no element full screen: the menu "⋯" offers none.
+legends.touchWindowed = legends.touch.map(([names, word], i) =>
+  [names, i + 1 < legends.touch.length ? word : word.replace(/, [^,]+$/, '')]);

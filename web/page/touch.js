@@ -66,6 +66,10 @@ const stick = (() => {
   const Reach = 56;         // the centre follows a thumb that slides beyond this
   const Turn = 1.3;         // the other axis must lead by this much to change the direction
   let finger = null, x0 = 0, y0 = 0, key = 0;
+  // The control moved under a held thumb (the phone turned): the ring waits at its rest, and the
+  // thumb's next move takes it up again, holding the same direction.
+  let moved = false;
+  const Toward = { [VK.left]: [-1, 0], [VK.right]: [1, 0], [VK.up]: [0, -1], [VK.down]: [0, 1] };
   const arrows = new Map([...ring.querySelectorAll('.arrow')].map((a) => [+a.dataset.key, a]));
 
   function hold(next) {
@@ -86,6 +90,13 @@ const stick = (() => {
     zone.style.setProperty('--stick-y', y - box.top + 'px');
   }
   function move(x, y) {
+    if (moved) {
+      moved = false;
+      const [tx, ty] = Toward[key] || [0, 0];
+      x0 = x - tx * DeadZone * 2;
+      y0 = y - ty * DeadZone * 2;
+      place(x0, y0);
+    }
     let dx = x - x0, dy = y - y0;
     const distance = Math.hypot(dx, dy);
     if (distance > Reach) {
@@ -108,6 +119,7 @@ const stick = (() => {
   }
   function end() {
     finger = null;
+    moved = false;
     hold(0);
     ring.classList.remove('active');
     zone.style.removeProperty('--stick-x');
@@ -133,6 +145,15 @@ const stick = (() => {
       if (event.pointerId === finger) end();
     });
   }
+  // The page laid out anew (the phone turned, the window resized) while the thumb is down: the
+  // old place may lie over the game now, so the ring goes to its rest in its new place at once.
+  function rest() {
+    if (finger === null) return;
+    moved = true;
+    zone.style.removeProperty('--stick-x');
+    zone.style.removeProperty('--stick-y');
+  }
+  window.addEventListener('resize', rest);
   return { end };
 })();
 
