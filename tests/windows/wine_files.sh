@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build's files and names under Debian's Wine, without a window: recordings named after
+# The Windows build's files and names under Debian's Wine: a game recorded beside an earlier one in
+# a folder whose name has a dot (numbered in the file's name, not the folder's); without a window,
+# recordings named after
 # a device (CON, nul.trz, LPT1, ...) or ending in a dot or a space refused at the start with exit
 # code 2 and nothing written; --verify of a folder said to be one; a Linux recording verified from
 # a folder whose path is longer than 260 characters; both programs carrying their icon, version
@@ -19,9 +21,11 @@ export WINEPREFIX=${WINE_FILES_PREFIX:-$(dirname "$zip")/wine}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export SDL_AUDIODRIVER=dummy
-# No window is needed: a program that went on to open one fails to, and says so.
+source "$here/../smoke/smoke_common.sh"
+run_inside_x_server "$0" "$@"
+# Only the game played needs a window: a program that went on to open one fails to, and says so.
+x_display=$DISPLAY
 unset DISPLAY WAYLAND_DISPLAY
-source "$here/../smoke/smoke_common.sh"  # wait_until
 work=$(mktemp -d) || { echo "FAIL: no temporary folder can be made" >&2; exit 1; }
 trap 'wineserver -k 2> /dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -46,6 +50,28 @@ folder=$(dirname "$exe")
 windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }  # winepath cuts long ones
 [ "$(windows_path "$folder/trazo-verify.exe" | wc -c)" -gt 260 ] ||
     fail "the test's folder is not deep enough"
+
+# A game recorded beside an earlier recording of the first name, in a folder named with a dot: the
+# number goes into the file's name. The game is started and its window closed, which records it.
+mkdir -p second/my.dir && cd second || exit 1
+echo "an earlier game" > my.dir/run
+DISPLAY=$x_display wine "$exe" --window --record "$(windows_path "$PWD/my.dir/run")" > out.txt 2>&1 &
+pid=$!
+export DISPLAY=$x_display
+if wait_for_window && start_game_from_title; then
+    python3 "$here/close_window.py" "$window"
+    wait_for_program_end 60 || fail "closing the window did not end trazo.exe"
+    wait "$pid"
+    code=$?
+    [ "$code" -eq 0 ] && [ -s my.dir/run-2 ] && [ "$(cat my.dir/run)" = "an earlier game" ] ||
+        fail "the second recording in my.dir: exit $code, $(tr -d '\r' < out.txt | grep trazo:)"
+else
+    fail "trazo.exe showed no window or started no game"
+    kill -9 "$pid" 2> /dev/null
+fi
+pid=
+unset DISPLAY
+cd .. || exit 1
 
 # Names that are no file's on Windows: refused before any game, nothing written.
 mkdir names sub && cd names || exit 1
@@ -124,7 +150,7 @@ wineserver -w
 wine reg query "$key" > /dev/null 2>&1 && fail "the uninstaller left the Apps entry"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS: device names and final dots refused, a folder said to be one, a game verified from a" \
+echo "PASS: a second game recorded as my.dir\\run-2, device names and final dots refused, a folder said to be one, a game verified from a" \
      "path of $(windows_path "$folder/game.trz" | wc -c) characters, both programs' resources," \
      "the installer's entry and shortcut, a second install over the first, all uninstalled;" \
      "in $SECONDS s"
