@@ -254,6 +254,23 @@ std::wstring Quoted(const std::wstring& argument) {
     return quoted;
 }
 
+// A long path's short name ("C:\PROGRA~1\..."), where the file system keeps short names and it is
+// shorter than 260 characters, else "": a program in a deep folder may be started only so.
+std::wstring ShortPath(const std::wstring& path) {
+    for (const std::wstring& asked : {path.substr(path.starts_with(L"\\\\?\\") ? 4 : 0), path}) {
+        const DWORD length = GetShortPathNameW(asked.c_str(), nullptr, 0);
+        if (length == 0) continue;
+        std::wstring shortened(length, L'\0');
+        const DWORD got = GetShortPathNameW(asked.c_str(), shortened.data(), length);
+        if (got == 0 || got >= length) continue;
+        shortened.resize(got);
+        if (shortened.starts_with(L"\\\\?\\") && !shortened.starts_with(L"\\\\?\\UNC\\"))
+            shortened.erase(0, 4);
+        if (shortened.size() < MAX_PATH) return shortened;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string PicturesFolder() { return ShellFolder(CSIDL_MYPICTURES); }
@@ -303,9 +320,13 @@ int RunAndWait(const std::vector<std::string>& arguments) {
             SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     PROCESS_INFORMATION process{};
     const DWORD creation = GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creation,
-                        nullptr, nullptr, &startup, &process))
-        return -1;
+    const auto start = [&](const std::wstring& path) {
+        return !path.empty() && CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr,
+                                               TRUE, creation, nullptr, nullptr, &startup,
+                                               &process) != 0;
+    };
+    // A program in a folder of a long path may have to be started by its short name.
+    if (!start(program) && (program.size() < MAX_PATH || !start(ShortPath(program)))) return -1;
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
