@@ -26,6 +26,8 @@ version=$(sed -n 's/^project(Trazo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 tests/windows/wine_smoke.sh "build-win/trazo-$version-windows-x64.zip" \
     "build-win/trazo-$version-setup.exe" build/trazo build/tools/pack/trazo-pack \
     build/tools/robot/trazo-robot
+tests/windows/wine_files.sh "build-win/trazo-$version-windows-x64.zip" \
+    "build-win/trazo-$version-setup.exe" build/trazo build/tools/robot/trazo-robot
 
 echo "== Debian package"
 scripts/package.sh > /dev/null

@@ -34,21 +34,24 @@ add_link_options(-static -s -Wl,--no-insert-timestamp)
 set(TRAZO_SYSTEM_FOLDERS platform/windows)
 set(TRAZO_SDL_TARGET_FOLDERS platform/desktop platform/windows/sdl)
 
-# trazo.exe: a windowed program (no console of its own) with its icon, version information and
-# manifest; the checker and the robot beside it, console programs.
-function(trazo_windows_programs)
+# trazo.exe: a windowed program (no console of its own); the checker and the robot beside it,
+# console programs. Each has the icon, version information and manifest.
+function(trazo_windows_resources target description)
   set(TRAZO_ICON_PATH ${TRAZO_WIN_ICON})
   set(TRAZO_MANIFEST ${CMAKE_SOURCE_DIR}/packaging/windows/trazo.manifest)
+  set(TRAZO_RC_NAME ${target})
+  set(TRAZO_RC_DESCRIPTION ${description})
   configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/trazo.rc.in
-                 ${CMAKE_BINARY_DIR}/trazo.rc @ONLY)
-  target_sources(trazo PRIVATE ${CMAKE_BINARY_DIR}/trazo.rc)
+                 ${CMAKE_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/${target}.rc)
+endfunction()
+function(trazo_windows_programs)
+  trazo_windows_resources(trazo "Trazo, a territory-claiming arcade game")
   target_link_options(trazo PRIVATE -mwindows)
   # The wide-character file calls, known folders and the command line need these.
   target_link_libraries(trazo_game PUBLIC shell32 ole32)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tools/verify ${CMAKE_BINARY_DIR}/tools/verify)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tools/robot ${CMAKE_BINARY_DIR}/tools/robot)
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/console.rc.in
-                 ${CMAKE_BINARY_DIR}/console.rc @ONLY)
-  target_sources(trazo-verify PRIVATE ${CMAKE_BINARY_DIR}/console.rc)
-  target_sources(trazo-robot PRIVATE ${CMAKE_BINARY_DIR}/console.rc)
+  trazo_windows_resources(trazo-verify "Trazo's checker of recorded games")
+  trazo_windows_resources(trazo-robot "Trazo's robot player")
 endfunction()

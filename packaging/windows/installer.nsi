@@ -27,12 +27,32 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Free software under the GNU General
 
 LicenseData "${FILES}\LICENSE.txt"
 Page license
-Page directory
+Page directory SkipWhenInstalled
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Trazo"
+
+; One Trazo at a time: an installed one (its uninstaller still there) is installed over in its own
+; folder, whatever folder was asked for (/D=, the folder page), so that the uninstaller removes
+; every installed file.
+Var Installed
+Function .onInit
+  SetRegView 64
+  StrCpy $Installed ""
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  StrCmp $0 "" done
+  IfFileExists "$0\Uninstall.exe" 0 done
+  StrCpy $INSTDIR $0
+  StrCpy $Installed 1
+done:
+FunctionEnd
+
+Function SkipWhenInstalled
+  StrCmp $Installed "" +2
+  Abort
+FunctionEnd
 
 Section "Trazo"
   SetRegView 64
@@ -46,13 +66,19 @@ Section "Trazo"
   File "${FILES}\VIDEO.ONE"
   File "${FILES}\README.txt"
   File "${FILES}\LICENSE.txt"
+  StrCmp $Installed "" +2
+  DetailPrint "Trazo is installed in $INSTDIR already: installed over it there."
   WriteUninstaller "$INSTDIR\Uninstall.exe"
-  ; Started from the Start menu in the user's Documents, so that screen dumps land there.
-  SetOutPath "$DOCUMENTS"
+  ; Started from the Start menu in its own folder, which takes no files: screen dumps go to the
+  ; player's own Pictures folder (the program says so once), never to a folder all users share.
+  SetOutPath "$INSTDIR"
   CreateShortcut "$SMPROGRAMS\Trazo.lnk" "$INSTDIR\trazo.exe" "" "$INSTDIR\trazo.exe" 0
   WriteRegStr HKLM "Software\Trazo" "InstallDir" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Trazo"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Trazo developers"
+  SectionGetSize 0 $0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\trazo.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'

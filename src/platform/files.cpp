@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -36,6 +37,39 @@ int WriteNewFileIn(const std::string& folder, const std::string& first,
     }
     if (!moved) SystemFiles::Remove(temporary);
     return error;
+}
+
+size_t FileNameStart(const std::string& path, PathRules rules) {
+    const size_t cut = path.find_last_of(rules == PathRules::Windows ? "\\/:" : "/");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
+namespace {
+
+bool IsWindowsDeviceName(std::string name) {
+    // Only the part before the first dot counts, and spaces at its end do not.
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CONIN$" ||
+        name == "CONOUT$")
+        return true;
+    return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+           name[3] >= '1' && name[3] <= '9';
+}
+
+}  // namespace
+
+std::string NewFileNameFault(const std::string& path, PathRules rules) {
+    if (rules != PathRules::Windows) return {};
+    // "CON:" names the device as "CON" does.
+    std::string trimmed = path;
+    while (!trimmed.empty() && trimmed.back() == ':') trimmed.pop_back();
+    const std::string name = trimmed.substr(FileNameStart(trimmed, rules));
+    if (IsWindowsDeviceName(name)) return "is the name of a device on Windows, not of a file";
+    if (!name.empty() && name != "." && name != ".." && (name.back() == '.' || name.back() == ' '))
+        return "ends in a dot or a space, which Windows leaves out of a file's name";
+    return {};
 }
 
 struct FindListing {

@@ -3,6 +3,7 @@
 // search.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,20 @@ int WriteNewFile(const std::function<std::string(int)>& name,
 // creating a file in its folder (ENOENT for a missing folder, EACCES, EROFS, ...), or EISDIR /
 // EEXIST when path itself is a folder / something else than a regular file.
 int CheckNewFilePlace(const std::string& path);
+// How a system's paths are split: on POSIX only "/" ends a folder; on Windows "\" and "/" do,
+// and so does the ":" after a drive ("C:game.trz" is game.trz in C:'s current folder).
+enum class PathRules { Posix, Windows };
+// The rules of the system the program runs on.
+PathRules SystemPathRules();
+// Where the file name begins in path: after the last character that ends a folder, 0 for a bare
+// name.
+size_t FileNameStart(const std::string& path, PathRules rules = SystemPathRules());
+// "" when the last part of path can be the name of a new file of its own, else what is wrong with
+// it. On Windows a device's name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$,
+// CONOUT$: in any case, with any extension, in any folder) is the device, never a file, and
+// Windows drops a name's last dots and spaces, so a file named so would be another's. On POSIX
+// every name is a file's.
+std::string NewFileNameFault(const std::string& path, PathRules rules = SystemPathRules());
 // A path of ours (UTF-8 on every system) as std::filesystem takes it, and one of its paths back:
 // on Windows the code page of the C library plays no part.
 std::filesystem::path SystemPath(const std::string& path);

@@ -6,17 +6,20 @@
 #include <string>
 
 #include "game/recording_format.h"
+#include "platform/files.h"
 
 // Every game started from now on is written when it ends, whole, under the first of path,
 // path-2, path-3, ... (RecordingPath) that does not exist yet: an earlier recording is never
 // replaced. An empty path stops recording.
 void RecordGamesTo(const std::string& path);
-// "game.trz" for the first game, "game-2.trz", "game-3.trz", ... for the next ones.
-std::string RecordingPath(const std::string& first, int game);
+// "game.trz" for the first game, "game-2.trz", "game-3.trz", ... for the next ones: the number
+// goes before the file name's extension, never into a folder's name (split by the rules).
+std::string RecordingPath(const std::string& first, int game,
+                          PathRules rules = SystemPathRules());
 // Where the last game was written, or "" when none was (or the write failed).
 const std::string& LastRecordingWritten();
 // "" when games can be recorded to path (its folder takes a new file now; path is no folder,
-// device, FIFO or link), else "PATH: what is wrong": checked before the first game is played.
+// device, FIFO or link, and its name is a file's on this system: NewFileNameFault), else "PATH: what is wrong": checked before the first game is played.
 std::string RecordingPlaceFault(const std::string& path);
 // A game since RecordGamesTo could not be written.
 bool RecordingWriteFailed();

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "game/monsters.h"
+#include "platform/files.h"
 #include "platform/key_state.h"
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
@@ -84,12 +87,17 @@ bool ReadRecordingFile(const std::string& path, Recording* recording, std::strin
     // Opened without waiting for a FIFO's writer only to see what it is; read as it comes, never
     // by a size the file claims, and once: a pipe, /dev/stdin or a growing file is read as it is.
 #ifdef _WIN32
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_BINARY);  // never text mode
+    // Through the wide-character call: a name of any characters, and a path of any length.
+    const int descriptor = ::_wopen(SystemPath(path).c_str(), O_RDONLY | O_BINARY);  // not text
 #else
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 #endif
     if (descriptor < 0) {
-        *fault = path + ": " + std::strerror(errno);
+        const int error = errno;
+        // Windows opens no folder ("Permission denied"): a folder is said to be one everywhere.
+        std::error_code unknown;
+        const bool folder = std::filesystem::is_directory(SystemPath(path), unknown);
+        *fault = path + ": " + (folder ? "is a folder" : std::strerror(error));
         return false;
     }
     struct stat info;

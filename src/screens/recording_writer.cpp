@@ -91,6 +91,8 @@ void RecordGamesTo(const std::string& path) {
 }
 
 std::string RecordingPlaceFault(const std::string& path) {
+    const std::string nameFault = NewFileNameFault(path);
+    if (!nameFault.empty()) return path + ": " + nameFault;
     const int error = CheckNewFilePlace(path);
     if (error == 0) return {};
     if (error == EISDIR) return path + ": is a folder";
@@ -100,10 +102,9 @@ std::string RecordingPlaceFault(const std::string& path) {
 
 bool RecordingWriteFailed() { return S.writeFailed; }
 
-std::string RecordingPath(const std::string& first, int game) {
+std::string RecordingPath(const std::string& first, int game, PathRules rules) {
     if (game <= 1) return first;
-    const size_t slash = first.find_last_of('/');
-    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const size_t nameAt = FileNameStart(first, rules);
     size_t dot = first.find_last_of('.');
     if (dot == std::string::npos || dot <= nameAt) dot = first.size();
     return first.substr(0, dot) + "-" + std::to_string(game) + first.substr(dot);

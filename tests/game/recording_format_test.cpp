@@ -330,4 +330,23 @@ TEST(RecordingFormatTest, LaterGamesAreNumberedBesideTheFirst) {
         {"/tmp/x.y.trz", 12, "/tmp/x.y-12.trz"},
     };
     for (const auto& c : cases) EXPECT_EQ(RecordingPath(c.first, c.game), c.path) << c.first;
+    // On Windows "\" and a drive's ":" end a folder too: a dot in a folder's name is no
+    // extension. On POSIX a "\" is part of a name.
+    const struct {
+        const char* first;
+        PathRules rules;
+        const char* path;
+    } systems[] = {
+        {"Z:\\tmp\\rec\\my.dir\\run", PathRules::Windows, "Z:\\tmp\\rec\\my.dir\\run-2"},
+        {"C:\\Users\\first.last\\Documents\\game", PathRules::Windows,
+         "C:\\Users\\first.last\\Documents\\game-2"},
+        {"C:\\Users\\first.last\\Documents\\game.trz", PathRules::Windows,
+         "C:\\Users\\first.last\\Documents\\game-2.trz"},
+        {"D:a.b", PathRules::Windows, "D:a-2.b"},
+        {"E:.trz", PathRules::Windows, "E:.trz-2"},
+        {"runs/a.b/game", PathRules::Windows, "runs/a.b/game-2"},
+        {"my.dir\\run", PathRules::Posix, "my-2.dir\\run"},
+    };
+    for (const auto& c : systems)
+        EXPECT_EQ(RecordingPath(c.first, 2, c.rules), c.path) << c.first;
 }

@@ -99,6 +99,54 @@ TEST_F(GameFilesTest, OnlyTheGamesNamesHaveBackslashesTranslated) {
     FindClose(listing);
 }
 
+// Each system's rules, whichever the tests run on: where a path's file name begins, and which
+// names cannot be a new file's.
+TEST(PathRulesTest, TheFileNameBeginsAfterTheSystemsLastFolderSeparator) {
+    const struct {
+        const char* path;
+        size_t posix;
+        size_t windows;
+    } cases[] = {
+        {"game.trz", 0, 0},
+        {"runs/a.b/game", 9, 9},
+        {"/tmp/x.y.trz", 5, 5},
+        {"Z:\\tmp\\rec\\my.dir\\run", 0, 18},
+        {"C:\\Users\\first.last\\Documents\\game", 0, 30},
+        {"C:game.trz", 0, 2},
+        {"D:/mixed/sep.d\\x", 9, 15},
+        {"\\\\server\\share\\g.trz", 0, 15},
+        {"folder/", 7, 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileNameStart(c.path, PathRules::Posix), c.posix) << c.path;
+        EXPECT_EQ(FileNameStart(c.path, PathRules::Windows), c.windows) << c.path;
+    }
+    EXPECT_EQ(FileNameStart("a/b.c"), 2u);  // the running system's rules by default
+}
+
+TEST(PathRulesTest, WindowsRefusesDeviceNamesAndNamesEndingInDotsOrSpaces) {
+    const char* const devices[] = {"CON", "nul", "Aux", "prn", "COM1", "com9", "LPT1", "lpt5",
+                                   "con.trz", "NUL.trz", "aux.tar.gz", "Z:\\tmp\\CON",
+                                   "sub\\nul.trz", "sub/LPT3.txt", "C:con", "CON:", "con .trz",
+                                   "CONOUT$", "conin$.x"};
+    for (const char* path : devices) {
+        EXPECT_NE(NewFileNameFault(path, PathRules::Windows).find("device"), std::string::npos)
+            << path;
+        EXPECT_EQ(NewFileNameFault(path, PathRules::Posix), "") << path;
+    }
+    const char* const dropped[] = {"game.trz.", "game.trz ", "sub\\game.", "game. ", "..."};
+    for (const char* path : dropped) {
+        EXPECT_NE(NewFileNameFault(path, PathRules::Windows).find("dot or a space"),
+                  std::string::npos)
+            << path;
+        EXPECT_EQ(NewFileNameFault(path, PathRules::Posix), "") << path;
+    }
+    const char* const files[] = {"game.trz", "console.trz", "COM10", "COM0", "LPT", "nulls",
+                                 "my.con", "con\\game.trz", "C:\\", "C:", ".", "..",
+                                 ".trz", "Z:\\tmp\\rec\\my.dir\\run"};
+    for (const char* path : files) EXPECT_EQ(NewFileNameFault(path, PathRules::Windows), "") << path;
+}
+
 TEST_F(GameFilesTest, ListingGivesDotEntriesFirstThenSortedNamesWithDirectoryFlags) {
     WIN32_FIND_DATAA data{};
     HANDLE listing = FindFirstFileA(".\\*.*", &data);

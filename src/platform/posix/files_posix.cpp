@@ -85,9 +85,9 @@ FILE* KeepRegularFile(int descriptor, const char* mode) {
 }
 
 std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const size_t start = FileNameStart(path);
+    if (start == 0) return ".";
+    return start == 1 ? "/" : path.substr(0, start - 1);
 }
 
 // The descriptor of a new file as a stream; closed when it cannot be.
@@ -311,3 +311,5 @@ bool SystemFiles::ListFolder(const std::string& path, std::vector<ListedEntry>* 
     closedir(dir);
     return true;
 }
+
+PathRules SystemPathRules() { return PathRules::Posix; }

@@ -89,16 +89,15 @@ namespace {
 
 // The folder part of a path ("" for a bare name, which lies in the current folder).
 std::string FolderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("\\/:");
-    if (cut == std::string::npos) return {};
+    const size_t start = FileNameStart(path);
+    if (start == 0) return {};
+    const size_t cut = start - 1;
     if (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':'))
         return path.substr(0, cut + 1);  // "C:", "\\" or "C:\\" as they are
     return path.substr(0, cut);
 }
 
-bool IsBareName(const std::string& path) {
-    return !path.empty() && path.find_first_of("\\/:") == std::string::npos;
-}
+bool IsBareName(const std::string& path) { return !path.empty() && FileNameStart(path) == 0; }
 
 // A name nobody guesses beforehand; the exclusive create makes it safe in any case.
 std::string TemporaryName(const std::string& folder) {
@@ -204,3 +203,5 @@ bool SystemFiles::ListFolder(const std::string& path, std::vector<ListedEntry>* 
             {entry.name, entry.directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL});
     return true;
 }
+
+PathRules SystemPathRules() { return PathRules::Windows; }

@@ -35,12 +35,27 @@ std::string Narrow(const std::wstring& wide) {
     return utf8;
 }
 
+std::wstring WidePath(const std::string& utf8) {
+    std::wstring wide = Widen(utf8);
+    // Below the limit (with room for a name the caller adds) the path is Windows' to read as it is.
+    if (wide.size() < MAX_PATH - 20) return wide;
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return wide;
+    std::wstring full(length, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (got == 0 || got >= length) return wide;
+    full.resize(got);
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+    return L"\\\\?\\" + full;
+}
+
 FILE* OpenRegularFile(const std::string& path, OpenFor purpose) {
     if (path.empty()) return nullptr;
     const bool reading = purpose == OpenFor::Reading;
     const DWORD flags = FILE_ATTRIBUTE_NORMAL |
                         (purpose == OpenFor::WritingNoLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE file = CreateFileW(Widen(path).c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
+    HANDLE file = CreateFileW(WidePath(path).c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
                               FILE_SHARE_READ | (reading ? FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0),
                               nullptr, reading ? OPEN_EXISTING : OPEN_ALWAYS, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
@@ -101,20 +116,20 @@ int CreateNewFile(const std::string& path, FILE** stream) {
     *stream = nullptr;
     if (path.empty()) return ENOENT;
     // CREATE_NEW fails on any existing name, a link of the name included: nothing is followed.
-    HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
     const int descriptor =
         _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(file);
-        DeleteFileW(Widen(path).c_str());
+        DeleteFileW(WidePath(path).c_str());
         return EMFILE;
     }
     *stream = _fdopen(descriptor, "wb");
     if (*stream == nullptr) {
         _close(descriptor);
-        DeleteFileW(Widen(path).c_str());
+        DeleteFileW(WidePath(path).c_str());
         return ENOMEM;
     }
     return 0;
@@ -130,14 +145,15 @@ int FlushToDisk(FILE* stream) {
 
 int MoveWithoutReplacing(const std::string& from, const std::string& to) {
     // Without MOVEFILE_REPLACE_EXISTING an existing name (a link of it too) makes it fail.
-    if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0) return 0;
+    if (MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+        return 0;
     return ErrnoOf(GetLastError());
 }
 
-bool RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) != 0; }
 
 PathKind KindOfPath(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::Missing
@@ -151,7 +167,7 @@ PathKind KindOfPath(const std::string& path) {
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
     entries->clear();
-    const std::wstring pattern = Widen(folder.empty() ? std::string(".") : folder) + L"\\*";
+    const std::wstring pattern = WidePath((folder.empty() ? std::string(".") : folder) + "\\*");
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, 0);
@@ -190,8 +206,9 @@ std::string CurrentFolder() {
 }
 
 bool FolderTakesNewFiles(const std::string& folder) {
-    const std::wstring probe = Widen(folder.empty() ? std::string(".") : folder) +
-                               L"\\.trazo-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const std::wstring probe = WidePath((folder.empty() ? std::string(".") : folder) +
+                                         "\\.trazo-" +
+                                         std::to_string(GetCurrentProcessId()) + ".tmp");
     HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -237,6 +254,23 @@ std::wstring Quoted(const std::wstring& argument) {
     return quoted;
 }
 
+// A long path's short name ("C:\PROGRA~1\..."), where the file system keeps short names and it is
+// shorter than 260 characters, else "": a program in a deep folder may be started only so.
+std::wstring ShortPath(const std::wstring& path) {
+    for (const std::wstring& asked : {path.substr(path.starts_with(L"\\\\?\\") ? 4 : 0), path}) {
+        const DWORD length = GetShortPathNameW(asked.c_str(), nullptr, 0);
+        if (length == 0) continue;
+        std::wstring shortened(length, L'\0');
+        const DWORD got = GetShortPathNameW(asked.c_str(), shortened.data(), length);
+        if (got == 0 || got >= length) continue;
+        shortened.resize(got);
+        if (shortened.starts_with(L"\\\\?\\") && !shortened.starts_with(L"\\\\?\\UNC\\"))
+            shortened.erase(0, 4);
+        if (shortened.size() < MAX_PATH) return shortened;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string PicturesFolder() { return ShellFolder(CSIDL_MYPICTURES); }
@@ -265,7 +299,7 @@ void UseParentConsole() {
 
 int RunAndWait(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return -1;
-    const std::wstring program = Widen(arguments[0]);
+    const std::wstring program = WidePath(arguments[0]);
     if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return -1;
     std::wstring commandLine;
     for (const std::string& argument : arguments) {
@@ -286,9 +320,13 @@ int RunAndWait(const std::vector<std::string>& arguments) {
             SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     PROCESS_INFORMATION process{};
     const DWORD creation = GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, creation,
-                        nullptr, nullptr, &startup, &process))
-        return -1;
+    const auto start = [&](const std::wstring& path) {
+        return !path.empty() && CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr,
+                                               TRUE, creation, nullptr, nullptr, &startup,
+                                               &process) != 0;
+    };
+    // A program in a folder of a long path may have to be started by its short name.
+    if (!start(program) && (program.size() < MAX_PATH || !start(ShortPath(program)))) return -1;
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;

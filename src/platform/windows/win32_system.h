@@ -15,6 +15,9 @@ namespace win32 {
 
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& wide);
+// A path as the wide-character calls take it, also beyond Windows' old limit of 260 characters:
+// a long one made whole and given the "\\?\" prefix (a relative one's current folder included).
+std::wstring WidePath(const std::string& utf8);
 
 // How a file is opened: an existing one for reading; one kept or made for writing (emptied once it
 // is known to be a regular file); or a new or existing file of exactly this name whose last part
