@@ -5,7 +5,8 @@
 # its F11 dump equal in every pixel to the native program's dump of the same screen, F1's box shown
 # and dismissed, Esc to the menu, a game with its border and status line, held cursor keys drawing
 # a trail that claims ground, the window closed while F1's box is open ending both with exit code
-# 0; a game recorded on Linux (by the robot) verified by trazo.exe --verify with the same figures
+# 0, that game (it had claimed ground) kept among the best games in %LOCALAPPDATA% and checked
+# by trazo.exe --best; a game recorded on Linux (by the robot) verified by trazo.exe --verify with the same figures
 # as on Linux; the installer run silently (/S), the installed program started in German (the
 # German menu) and its window closed with exit code 0, the uninstaller removing all it installed.
 #   wine_smoke.sh ZIP SETUP NATIVE_TRAZO PACK_TOOL ROBOT
@@ -176,7 +177,10 @@ leave_through_menu || fail "the native program did not end"
 pid=
 cd "../Start ü" || exit 1
 
-# The game under Wine.
+# The game under Wine, with no best games kept from an earlier run of this prefix.
+local_app_data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local
+[ -d "$local_app_data" ] || fail "no AppData\\Local in the Wine prefix"
+rm -rf "$local_app_data/Trazo/best"
 dumps=0
 wine "$exe" > ../out.txt 2>&1 &
 pid=$!
@@ -279,6 +283,17 @@ wait_until 60 box_named "Trazo - Help" || fail "F1 in the game showed no help bo
 python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
 wait_for_end "closing the window while a box was open"
 [ "$code" -eq 0 ] || fail "closing the window ended trazo.exe with exit code $code"
+
+# The game closed mid-way had claimed ground: it is kept among the best games in
+# %LOCALAPPDATA%\Trazo\best, and trazo.exe --best lists it and finds that it verifies.
+kept_in_local_app_data() { ls "$local_app_data"/Trazo/best/game-*.trz > /dev/null 2>&1; }
+wait_until 60 kept_in_local_app_data ||
+    fail "no game kept in $local_app_data/Trazo/best: $(ls -R "$local_app_data/Trazo" 2>&1)"
+wine "$exe" --best > wine-best.txt 2>&1
+code=$?
+tr -d '\r' < wine-best.txt > wine-best-unix.txt
+[ "$code" -eq 0 ] && grep -q "verified: the replay ends as recorded" wine-best-unix.txt ||
+    fail "trazo.exe --best ended with $code: $(cat wine-best-unix.txt)"
 
 # A game recorded on Linux (the robot wins level 1) verifies under Windows with the same figures.
 (cd ../native && "$robot" --levels 1 --seed 7 --record rec > robot.txt 2>&1) ||
