@@ -76,6 +76,11 @@ export XDG_DATA_HOME=$work/data-home
 shots=${SHOTS:-}
 [ -n "$shots" ] && mkdir -p "$shots"
 
+# A box of the program named NAME is on the screen (the X11 box's name is its _NET_WM_NAME, which
+# xwininfo lists).
+listed_box() { xwininfo -root -children 2> /dev/null | grep -qF "\"$1\":"; }
+no_listed_box() { ! listed_box "$1"; }
+
 kept_games() { ls "$XDG_DATA_HOME"/trazo/best/game-*.trz 2> /dev/null | wc -l; }
 more_kept() { [ "$(kept_games)" -gt "$before" ]; }
 
@@ -84,17 +89,20 @@ more_kept() { [ "$(kept_games)" -gt "$before" ]; }
 play_a_game() {  # CAPTION
     before=$(kept_games)
     start_game_from_title || fail "no game started from the title"
+    # Up until the claimed share and the score change (some 10 % of the status line), not only
+    # the trail showing through its gaps.
     for attempt in 1 2 3; do
-        stroke_to_claim && break
+        steer Down trail_grown 100 && steer Left trail_grown 200 && steer Up status_changed 4 &&
+            break
     done
     tap_until 30 Escape more_kept || fail "no game kept after Esc"
     # The game-over screen, then the title and its box.
-    tap_until 60 Return box_shown "$1" || fail "no box '$1' on the title after the game"
+    tap_until 60 Return listed_box "$1" || fail "no box '$1' on the title after the game"
 }
 
 take_box() {  # CAPTION FILE
     [ -n "$shots" ] && { sleep 0.5; screenshot "$shots/$2"; }
-    tap_until 30 Return box_gone "$1" || fail "the box '$1' did not close"
+    tap_until 30 Return no_listed_box "$1" || fail "the box '$1' did not close"
 }
 
 for language in en de; do
@@ -111,15 +119,15 @@ for language in en de; do
     if [ $language = en ]; then
         # F3 before any game: the empty table.
         wait_for_still_screen title.png || fail "no title"
-        tap_until 30 F3 box_shown "$caption" || fail "F3 shows no box"
+        tap_until 30 F3 listed_box "$caption" || fail "F3 shows no box"
         take_box "$caption" best-empty-$language.png
     fi
     play_a_game "$caption"
     take_box "$caption" best-notice-$language.png
     # Once: the title stays without a box.
     wait_for_still_screen title.png || fail "no title after the box"
-    box_shown "$caption" && fail "the box came again"
-    tap_until 30 F3 box_shown "$caption" || fail "F3 shows no box"
+    listed_box "$caption" && fail "the box came again"
+    tap_until 30 F3 listed_box "$caption" || fail "F3 shows no box"
     take_box "$caption" best-table-$language.png
     kill -TERM "$pid"
     wait "$pid" || fail "the program did not end cleanly"
