@@ -53,8 +53,8 @@ int RemoveRegularFile(const std::string& path);
 int MakeFolders(const std::string& path);
 // Where the player's best games are kept: on Linux $XDG_DATA_HOME/trazo/best ($HOME/.local/share
 // when XDG_DATA_HOME is not set or not absolute), on Windows %LOCALAPPDATA%\Trazo\best, in the
-// page the folder /best of its file system, which the page keeps in the browser's storage. ""
-// when the system names no such place (no home folder).
+// page the folder /best of its file system when the page has mounted its storage there before the
+// program starts. "" when the system names no such place (no home folder, no such mount).
 std::string BestGamesFolder();
 // The folder the running program was started from on disk (not the current folder), or "" when
 // the system cannot tell.

@@ -376,7 +376,10 @@ int RemoveRegularFile(const std::string& path) {
 
 std::string BestGamesFolder() {
 #ifdef __EMSCRIPTEN__
-    return "/best";
+    // The page mounts its storage there before the program starts; a page that does not keeps no
+    // games (a folder made in memory would be gone with the page).
+    struct stat info;
+    return ::stat("/best", &info) == 0 && S_ISDIR(info.st_mode) ? "/best" : "";
 #else
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data != nullptr && data[0] == '/') return std::string(data) + "/trazo/best";
