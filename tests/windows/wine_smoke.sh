@@ -181,6 +181,21 @@ cd "../Start ü" || exit 1
 local_app_data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local
 [ -d "$local_app_data" ] || fail "no AppData\\Local in the Wine prefix"
 rm -rf "$local_app_data/Trazo/best"
+# A stored game put where the best games are kept: trazo.exe --best finds it there (from
+# %LOCALAPPDATA%), lists its file and has trazo-verify.exe check it.
+stored=$here/../recordings/robot-levels-1-2.trz
+score=$(python3 -c 'import sys, struct; d = open(sys.argv[1], "rb").read()
+print(struct.unpack("<i", d[-49 + 25:-49 + 29])[0])' "$stored")
+mkdir -p "$local_app_data/Trazo/best"
+cp "$stored" "$local_app_data/Trazo/best/game-20261201-120000-$score.trz"
+wine "$exe" --best > wine-best.txt 2>&1
+code=$?
+tr -d '\r' < wine-best.txt > wine-best-unix.txt
+[ "$code" -eq 0 ] && grep -q "game-20261201-120000-$score.trz" wine-best-unix.txt &&
+    grep -q "verified: the replay ends as recorded" wine-best-unix.txt ||
+    fail "trazo.exe --best on a stored game ended with $code: $(cat wine-best-unix.txt)"
+rm -rf "$local_app_data/Trazo/best"
+rm -f wine-best.txt wine-best-unix.txt
 dumps=0
 wine "$exe" > ../out.txt 2>&1 &
 pid=$!
@@ -351,6 +366,7 @@ wineserver -w
 [ -e "$shortcut" ] && fail "the uninstaller left the Start menu entry"
 echo "PASS: trazo.exe under Wine, from a folder named Jürgen: --version, the title (as the native" \
      "dump, pixel for pixel), an F1 box, the menu, a game and a capture (stroke $captured), its" \
-     "window closed while a box was open with exit code 0; a Linux recording verified" \
+     "window closed while a box was open with exit code 0, that game kept among the best games" \
+     "in %LOCALAPPDATA% and checked by --best; a Linux recording verified" \
      "(${wine_figures#replayed: }); installed, started in German and closed with 0, and" \
      "uninstalled; in $SECONDS s"
