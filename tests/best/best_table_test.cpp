@@ -17,6 +17,8 @@
 #include "best/best_games.h"
 #include "best/best_table.h"
 #include "platform/headless/headless.h"
+#include "screens/screen.h"
+#include "screens/title.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -291,6 +293,25 @@ TEST_F(BestTableTest, TheTitleTellsOnceOfAKeptGameAndOnceOfAFailure) {
     }
     ASSERT_EQ(Headless::Boxes().size(), 2u);
     EXPECT_EQ(Headless::Boxes()[1].text.find("Ihr Spiel konnte nicht"), 0u);
+}
+
+// The title that comes back after a kept game shows the notice on its first turn, once, in the
+// language of the other texts.
+TEST_F(BestTableTest, TheTitleShowsTheNoticeOnItsFirstTurnOnce) {
+    BestGamesClock = [] { return Noon; };
+    UseBestGamesFolder(best_, true);
+    RecordingFigures figures;
+    figures.score = 980;
+    figures.level = 2;
+    OfferBestGame(GameBytes(980, 2), figures);
+    const uint8_t english = IsEnglish;
+    IsEnglish = 0;
+    TitleProc();
+    TitleProc();
+    IsEnglish = english;
+    ASSERT_EQ(Headless::Boxes().size(), 1u);
+    EXPECT_EQ(Headless::Boxes()[0].caption, "Trazo - Bestenliste");
+    EXPECT_EQ(Headless::Boxes()[0].text.find("Ihr Spiel ist das beste: 980 Punkte, Level 2"), 0u);
 }
 
 TEST(BestTableTexts, ShowEveryGameInEitherLanguage) {
