@@ -16,8 +16,8 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
-#include "best/best_games.h"
 #include "archive/data_files.h"
+#include "best/best_games.h"
 #include "platform/files.h"
 #include "platform/start_options.h"
 #include "platform/win_api.h"
@@ -61,8 +61,9 @@ int RunVerifier(const std::string& file) {
     return 2;
 }
 
-// The checker run on one file with its output left out: its exit code (0 the game ends as
-// recorded, 1 it does not, 2 it cannot be read), or -1 when it cannot be run.
+// The checker run on one file with its output left out (on Windows it shares the console): its
+// exit code (0 the game ends as recorded, 1 it does not, 2 it cannot be read), or -1 when it
+// cannot be run.
 int RunCheckerQuietly(const std::string& file) {
     const std::string folder = ProgramFolder();
     const std::string data = DataFolder.empty() ? "." : DataFolder;
