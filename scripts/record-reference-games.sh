@@ -63,7 +63,7 @@ keyboard_game() {
     rm -rf "$work/keys" "$work/keys.trz"
     mkdir "$work/keys"
     (cd "$work/keys" && SDL_AUDIODRIVER=dummy exec "$build/trazo" --data "$data" --window \
-        --record "$work/keys.trz") > "$work/keys.txt" 2>&1 &
+        --no-best --record "$work/keys.trz") > "$work/keys.txt" 2>&1 &
     pid=$!
     for _ in $(seq 1 100); do
         xdotool search --name '^Trazo$' > /dev/null 2>&1 && break

@@ -64,7 +64,8 @@ bool ParseLongOptions(int argc, const char* const* argv, std::span<const OptionN
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, std::string* fault) {
     static const OptionName Options[] = {
         {"data", true},  {"record", true},   {"replay", true},  {"verify", true},
-        {"help", false}, {"version", false}, {"window", false},
+        {"help", false}, {"version", false}, {"window", false}, {"best", false},
+        {"no-best", false},
     };
     std::vector<GivenOption> given;
     if (!ParseLongOptions(argc, argv, Options, &given, fault)) return false;
@@ -73,15 +74,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, s
         if (option.name == "help") result.help = true;
         if (option.name == "version") result.version = true;
         if (option.name == "window") result.window = true;
+        if (option.name == "best") result.best = true;
+        if (option.name == "no-best") result.noBest = true;
         if (option.name == "data") result.data = option.value;
         if (option.name == "record") result.record = option.value;
         if (option.name == "replay") result.replay = option.value;
         if (option.name == "verify") result.verify = option.value;
     }
     // One game source at a time: recording while a recording plays would only copy it.
-    const int sources = !result.record.empty() + !result.replay.empty() + !result.verify.empty();
+    const int sources = !result.record.empty() + !result.replay.empty() + !result.verify.empty() +
+                        result.best;
     if (sources > 1 && !result.help && !result.version) {
-        *fault = "--record, --replay and --verify exclude each other";
+        *fault = "--record, --replay, --verify and --best exclude each other";
         return false;
     }
     *options = result;
@@ -89,7 +93,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* options, s
 }
 
 std::string ShortUsage() {
-    return "Usage: trazo [--window] [--data DIR] [--record FILE | --replay FILE | --verify FILE]\n"
+    return "Usage: trazo [--window] [--data DIR] [--no-best]\n"
+           "             [--record FILE | --replay FILE | --verify FILE | --best]\n"
            "Try 'trazo --help' for more information.\n";
 }
 
@@ -106,11 +111,23 @@ std::string UsageText() {
            "  --verify FILE    replay the recorded game without a window as fast as possible\n"
            "                   and check that it ends as recorded: exit 0 when it does, 1 when\n"
            "                   not, 2 when the file cannot be read or no data is found\n"
+           "  --best           print the ten best games kept, each with its file, and check\n"
+           "                   each as --verify does: exit 0 when all end as recorded, 1\n"
+           "                   when one does not or its file was changed, 2 when they\n"
+           "                   cannot be checked\n"
+           "  --no-best        keep no game among the best games in this run (F3 still\n"
+           "                   shows them)\n"
            "      --help       show this help and exit\n"
            "      --version    show the version and exit\n"
            "\n"
            "Without --data the data is read from the current folder when it holds the game's\n"
            "archives, otherwise from the folder installed with the program.\n"
+           "Every game that ends with points is recorded, and the ten best are kept in\n"
+#ifdef _WIN32
+           "%LOCALAPPDATA%\\Trazo\\best; F3 shows them.\n"
+#else
+           "$XDG_DATA_HOME/trazo/best (~/.local/share/trazo/best); F3 shows them.\n"
+#endif
            "Exit status: 0 when all went well, 1 when a verified game differs, the game\n"
            "cannot start or a game could not be recorded, 2 for bad options, an unreadable\n"
            "recording or a place where no recording can be written.\n";

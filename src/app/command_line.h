@@ -25,6 +25,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool window = false;
+    bool best = false;    // print the table of best games, each game checked
+    bool noBest = false;  // keep no game in the table this run
     std::string data;    // the data folder, or "" for the usual lookup
     std::string record;  // the first recording's file
     std::string replay;

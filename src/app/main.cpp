@@ -1,16 +1,23 @@
 // The trazo program: its options read, the data folder chosen, then the platform runs the game's
 // entry point.
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "archive/data_files.h"
+#include "best/best_games.h"
 #include "platform/files.h"
 #include "platform/start_options.h"
 #include "platform/win_api.h"
@@ -54,6 +61,112 @@ int RunVerifier(const std::string& file) {
     return 2;
 }
 
+// The checker run on one file with its output left out (on Windows it shares the console): its
+// exit code (0 the game ends as recorded, 1 it does not, 2 it cannot be read), or -1 when it
+// cannot be run.
+int RunCheckerQuietly(const std::string& file) {
+    const std::string folder = ProgramFolder();
+    const std::string data = DataFolder.empty() ? "." : DataFolder;
+    if (folder.empty()) return -1;
+#ifdef _WIN32
+    return RunProgramAndWait({folder + "\\trazo-verify.exe", "--data", data, "--", file});
+#else
+    for (const char* relative : {"/trazo-verify", "/../lib/games/trazo/trazo-verify"}) {
+        const std::string helper = folder + relative;
+        if (::access(helper.c_str(), X_OK) != 0) continue;
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                ::dup2(quiet, 1);
+                ::dup2(quiet, 2);
+            }
+            const char* arguments[] = {helper.c_str(), "--data", data.c_str(), "--", file.c_str(),
+                                       nullptr};
+            ::execv(helper.c_str(), const_cast<char* const*>(arguments));
+            ::_exit(127);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
+        return WEXITSTATUS(status);
+    }
+    return -1;
+#endif
+}
+
+// trazo --best: the table with each game's file, each checked. Exit 0 when every game ends as
+// recorded, 1 when one does not or was changed, 2 when they cannot be checked.
+int PrintBestGames() {
+    const std::string& folder = BestGamesFolderInUse();
+    if (folder.empty()) {
+        std::fprintf(stderr, "trazo: no folder for the best games (no home folder)\n");
+        return 2;
+    }
+    std::vector<BestGame> games;
+    int error = 0;
+    if (!ReadBestGames(folder, &games, &error) && error != ENOENT) {
+        std::fprintf(stderr, "trazo: cannot read the best games in %s: %s\n", folder.c_str(),
+                     std::strerror(error));
+        return 2;
+    }
+    if (games.size() > static_cast<size_t>(BestGamesKept)) games.resize(BestGamesKept);
+    if (games.empty()) {
+        std::printf("No game is kept among the best games in %s yet.\n", folder.c_str());
+        return ExitAfterOutput(0);
+    }
+    if (DataFolderMissing) {
+        std::fprintf(stderr, "trazo: cannot check the best games: no data (looked in");
+        for (const std::string& looked : FoldersLookedIn) std::fprintf(stderr, " %s", looked.c_str());
+        std::fprintf(stderr, ")\n");
+    }
+    std::printf("The best games in %s:\n", folder.c_str());
+    int code = 0;
+    for (size_t i = 0; i < games.size(); ++i) {
+        const BestGame& game = games[i];
+        const RecordingFigures& f = game.header.figures;
+        char ended[32] = "?";
+        const std::time_t when = static_cast<std::time_t>(game.endedAt);
+        if (const std::tm* local = std::localtime(&when))
+            std::strftime(ended, sizeof ended, "%Y-%m-%d %H:%M", local);
+        std::printf("%2zu. %10s points  level %-3d %3d %%  %s  %s\n", i + 1,
+                    GroupedNumber(f.score, true).c_str(), static_cast<int>(f.level),
+                    ClaimedShare(f.claimedPixels), ended, game.path.c_str());
+        // Read whole: a checksum that fails, or a score other than its name's, is a changed file.
+        Recording whole;
+        std::string fault;
+        std::string verdict;
+        if (!ReadRecordingFile(game.path, &whole, &fault)) {
+            verdict = "CHANGED: " + fault;
+            code = std::max(code, 1);
+        } else if (whole.figures.score != game.namedScore) {
+            verdict = "CHANGED: its name says " + GroupedNumber(game.namedScore, true) + " points";
+            code = std::max(code, 1);
+        } else if (DataFolderMissing) {
+            verdict = "not checked: no data";
+            code = 2;
+        } else {
+            const int checked = RunCheckerQuietly(game.path);
+            if (checked == 0) {
+                verdict = "verified: the replay ends as recorded";
+            } else if (checked == 1) {
+                verdict = "DOES NOT VERIFY: the replay ends otherwise";
+                code = std::max(code, 1);
+            } else {
+                verdict = checked < 0 ? "not checked: cannot run trazo-verify"
+                                      : "not checked: the checker cannot read it";
+                code = 2;
+            }
+        }
+        std::printf("    %s\n", verdict.c_str());
+    }
+    return ExitAfterOutput(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +198,9 @@ int main(int argc, char** argv) {
         ChooseDataFolder(ProgramFolder());
     }
     if (!options.verify.empty()) return RunVerifier(options.verify);
+    // The robot and the tests choose no folder; a replay keeps nothing.
+    UseBestGamesFolder(BestGamesFolder(), !options.noBest && options.replay.empty());
+    if (options.best) return PrintBestGames();
     if (!options.replay.empty()) {
         Recording recording;
         if (!ReadRecordingFile(options.replay, &recording, &fault)) {

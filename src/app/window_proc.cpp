@@ -7,6 +7,7 @@
 
 #include "app/main_loop.h"
 #include "audio/effects.h"
+#include "best/best_games.h"
 #include "audio/music.h"
 #include "display/display.h"
 #include "game/monsters.h"
@@ -15,6 +16,7 @@
 #include "platform/win_api.h"
 #include "screens/game_flow.h"
 #include "screens/recorded_game.h"
+#include "screens/screen.h"
 
 int32_t DumpCounter = 0;
 
@@ -74,6 +76,7 @@ void SaveScreenDump() {
 void HandleHotKey(WPARAM key) {
     switch (key) {
     case VK_F1: ShowHelpBox(); break;
+    case VK_F3: ShowBestGamesBox(IsEnglish != 0); break;
     case VK_F2: FastGraphics = static_cast<uint8_t>(~FastGraphics); break;
     case VK_F8:
         if (MusicOff == 0) {

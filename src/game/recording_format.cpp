@@ -140,15 +140,8 @@ std::vector<uint8_t> EncodeRecording(const Recording& recording) {
 
 namespace {
 
-// Checks the whole file and fills everything but the answers, whose place it gives.
-bool DecodeParts(const uint8_t* data, size_t size, Recording* recording, size_t* answersAt,
-                 size_t* answersLength, std::string* fault) {
-    if (size == 0) return Fail(fault, "is empty");
-    if (size > MaxRecordingSize) return Fail(fault, "is too large to be a recording");
-    if (std::memcmp(data, RecordingMagic, std::min(size, MagicSize)) != 0)
-        return Fail(fault, "is not a Trazo recording");
-    Reader in{data, size};
-    in.at = std::min(size, MagicSize);
+// The header after the magic, from in.at: its fields in r and the length of the key answers.
+bool ReadHeader(Reader& in, Recording& r, uint64_t* answersLength, std::string* fault) {
     const uint64_t version = in.Little(2);
     if (!in.failed && version > RecordingVersion)
         return Fail(fault, "was written by a newer Trazo (format version " +
@@ -160,12 +153,11 @@ bool DecodeParts(const uint8_t* data, size_t size, Recording* recording, size_t*
                                std::to_string(version) + ", whose playfield check covered the "
                                "pictures; this one reads version " +
                                std::to_string(RecordingVersion) + ")");
-    Recording& r = *recording;
     r = Recording{};
     const size_t versionLength = static_cast<size_t>(in.Little(1));
     if (versionLength > MaxVersionText) return Fail(fault, "has a broken header");
     if (in.Has(versionLength)) {
-        r.programVersion.assign(reinterpret_cast<const char*>(data + in.at), versionLength);
+        r.programVersion.assign(reinterpret_cast<const char*>(in.data + in.at), versionLength);
         in.at += versionLength;
     } else {
         in.failed = true;
@@ -176,32 +168,21 @@ bool DecodeParts(const uint8_t* data, size_t size, Recording* recording, size_t*
     r.greenBits = static_cast<uint8_t>(in.Little(1));
     r.firstLevelIndex = static_cast<int32_t>(in.Little(4));
     r.firstLevelComplete = static_cast<uint8_t>(in.Little(1));
-    const uint64_t length = in.Little(4);
+    *answersLength = in.Little(4);
     if (in.failed) return Fail(fault, "ends inside its header");
     if (r.english > 1 || (r.greenBits != 5 && r.greenBits != 6) || r.firstLevelComplete > 1)
         return Fail(fault, "has a broken header");
     if (r.firstLevelIndex < 0 || r.firstLevelIndex > MaxFirstLevelIndex)
         return Fail(fault, "starts at level " + std::to_string(int64_t{r.firstLevelIndex} + 1) +
                                ", which no game starts at");
-    const size_t at = in.at;
-    if (length > size - at)
-        return Fail(fault, "ends inside its key answers (" + std::to_string(size - at) + " of " +
-                               std::to_string(length) + " bytes)");
-    const size_t trailerAt = at + static_cast<size_t>(length);
-    if (size - trailerAt < RecordingTrailerSize) return Fail(fault, "ends inside its trailer");
-    if (size - trailerAt > RecordingTrailerSize) {
-        const size_t extra = size - trailerAt - RecordingTrailerSize;
-        return Fail(fault, "has " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
-                               " after its trailer");
-    }
-    if (std::memcmp(data + trailerAt, RecordingTrailerMagic, 4) != 0)
-        return Fail(fault, "has no trailer after its key answers");
-    in.at = size - 4;
-    if (static_cast<uint32_t>(in.Little(4)) != Crc32(data, size - 4))
-        return Fail(fault, "is corrupted (its checksum does not match)");
+    return true;
+}
 
-    in.at = trailerAt + RecordingTrailerCutShortAt;
-    RecordingFigures& f = r.figures;
+// The trailer's figures (the trailer starts at data; its magic and checksum are checked by the
+// caller), and whether they are what a game can do.
+bool ReadTrailer(const uint8_t* data, RecordingFigures& f, std::string* fault) {
+    Reader in{data, RecordingTrailerSize};
+    in.at = RecordingTrailerCutShortAt;
     f.cutShort = static_cast<uint8_t>(in.Little(1));
     f.polls = in.Little(8);
     f.frames = static_cast<uint32_t>(in.Little(4));
@@ -225,6 +206,40 @@ bool DecodeParts(const uint8_t* data, size_t size, Recording* recording, size_t*
                                std::to_string(f.milliseconds) + " ms, more than a game asks");
     if (f.level < 1 || int64_t{f.level} > int64_t{MaxFirstLevelIndex} + 1 + f.frames)
         return Fail(fault, "has a broken trailer");
+    return true;
+}
+
+// Checks the whole file and fills everything but the answers, whose place it gives.
+bool DecodeParts(const uint8_t* data, size_t size, Recording* recording, size_t* answersAt,
+                 size_t* answersLength, std::string* fault) {
+    if (size == 0) return Fail(fault, "is empty");
+    if (size > MaxRecordingSize) return Fail(fault, "is too large to be a recording");
+    if (std::memcmp(data, RecordingMagic, std::min(size, MagicSize)) != 0)
+        return Fail(fault, "is not a Trazo recording");
+    Reader in{data, size};
+    in.at = std::min(size, MagicSize);
+    Recording& r = *recording;
+    uint64_t length = 0;
+    if (!ReadHeader(in, r, &length, fault)) return false;
+    const size_t at = in.at;
+    if (length > size - at)
+        return Fail(fault, "ends inside its key answers (" + std::to_string(size - at) + " of " +
+                               std::to_string(length) + " bytes)");
+    const size_t trailerAt = at + static_cast<size_t>(length);
+    if (size - trailerAt < RecordingTrailerSize) return Fail(fault, "ends inside its trailer");
+    if (size - trailerAt > RecordingTrailerSize) {
+        const size_t extra = size - trailerAt - RecordingTrailerSize;
+        return Fail(fault, "has " + std::to_string(extra) + (extra == 1 ? " byte" : " bytes") +
+                               " after its trailer");
+    }
+    if (std::memcmp(data + trailerAt, RecordingTrailerMagic, 4) != 0)
+        return Fail(fault, "has no trailer after its key answers");
+    in.at = size - 4;
+    if (static_cast<uint32_t>(in.Little(4)) != Crc32(data, size - 4))
+        return Fail(fault, "is corrupted (its checksum does not match)");
+
+    RecordingFigures& f = r.figures;
+    if (!ReadTrailer(data + trailerAt, f, fault)) return false;
 
     // The answers add up to the game's polls and end with the end, and nothing follows.
     Reader answers{data + at, static_cast<size_t>(length)};
@@ -268,6 +283,28 @@ bool DecodeRecording(std::vector<uint8_t>&& bytes, Recording* recording, std::st
     bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     bytes.resize(length);
     r.answers = std::move(bytes);
+    *recording = std::move(r);
+    return true;
+}
+
+bool DecodeRecordingEnds(const uint8_t* head, size_t headSize, const uint8_t* tail,
+                         size_t tailSize, uint64_t fileSize, Recording* recording,
+                         std::string* fault) {
+    if (fileSize == 0) return Fail(fault, "is empty");
+    if (fileSize > MaxRecordingSize) return Fail(fault, "is too large to be a recording");
+    if (headSize < MagicSize || std::memcmp(head, RecordingMagic, MagicSize) != 0)
+        return Fail(fault, "is not a Trazo recording");
+    Reader in{head, static_cast<size_t>(std::min<uint64_t>(headSize, fileSize))};
+    in.at = MagicSize;
+    Recording r;
+    uint64_t length = 0;
+    if (!ReadHeader(in, r, &length, fault)) return false;
+    // The answers between the two ends take exactly what the size leaves them.
+    if (fileSize < in.at + RecordingTrailerSize || length != fileSize - in.at - RecordingTrailerSize)
+        return Fail(fault, "has a size that does not fit its header");
+    if (tailSize != RecordingTrailerSize || std::memcmp(tail, RecordingTrailerMagic, 4) != 0)
+        return Fail(fault, "has no trailer after its key answers");
+    if (!ReadTrailer(tail, r.figures, fault)) return false;
     *recording = std::move(r);
     return true;
 }

@@ -111,6 +111,16 @@ std::vector<uint8_t> EncodeRecording(const Recording& recording);
 bool DecodeRecording(const uint8_t* data, size_t size, Recording* recording, std::string* fault);
 bool DecodeRecording(std::vector<uint8_t>&& bytes, Recording* recording, std::string* fault);
 
+// The most a recording's header takes: all that DecodeRecordingEnds needs from the file's start.
+constexpr size_t MaxRecordingHeaderSize = 8 + 2 + 1 + 32 + 4 + 1 + 1 + 1 + 4 + 1 + 4;
+// A recording known by its two ends alone: the first bytes of the file (head, up to
+// MaxRecordingHeaderSize of them) and its last RecordingTrailerSize (tail), with the file's size.
+// Checks all that the two ends hold and that they fit the size between them; the checksum and the
+// key answers are left to a whole read (DecodeRecording). Fills everything but the answers.
+bool DecodeRecordingEnds(const uint8_t* head, size_t headSize, const uint8_t* tail,
+                         size_t tailSize, uint64_t fileSize, Recording* recording,
+                         std::string* fault);
+
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 // What the rules know of every pixel of the playfield, row by row, as one byte each (0 open, 1 the
 // border or a closed trail, 2 the trail being drawn, 3 a snake, 4 a bouncer or drifter, 5 claimed

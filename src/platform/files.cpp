@@ -123,3 +123,14 @@ BOOL FindClose(HANDLE listing) {
     delete listing;
     return listing != nullptr;
 }
+
+int MakeFolders(const std::string& path) {
+    if (path.empty()) return ENOENT;
+    std::error_code error;
+    const std::filesystem::path folder = SystemPath(path);
+    std::filesystem::create_directories(folder, error);
+    // A folder there already is no fault; anything else at its name is.
+    if (std::filesystem::is_directory(std::filesystem::status(folder, error))) return 0;
+    if (!error) return ENOTDIR;
+    return error.value() != 0 ? error.value() : EIO;
+}

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -49,6 +51,26 @@ std::string NewFileNameFault(const std::string& path, PathRules rules = SystemPa
 // on Windows the code page of the C library plays no part.
 std::filesystem::path SystemPath(const std::string& path);
 std::string PathText(const std::filesystem::path& path);
+// The names of a folder's entries ("." and ".." left out), at most limit of them, in the system's
+// order; false when the folder cannot be listed.
+bool ListFolderNames(const std::string& folder, size_t limit, std::vector<std::string>* names);
+// Up to headSize bytes from the start of a regular file and up to tailSize from its end, with its
+// size: only a regular file of that name is read (a link of the name is not followed, a FIFO or
+// device is not opened, nothing waits), and never more than the two ends, however large the
+// file. 0, or the error (EINVAL for something that is not a regular file).
+int ReadFileEnds(const std::string& path, size_t headSize, size_t tailSize,
+                 std::vector<uint8_t>* head, std::vector<uint8_t>* tail, uint64_t* size);
+// Removes the file when it is a regular file (a link, folder, FIFO or device of the name stays);
+// 0, or the error (EINVAL for something else than a regular file).
+int RemoveRegularFile(const std::string& path);
+// The folder made, with every missing folder above it; 0 when it is there, or the error (ENOTDIR
+// when a file stands in the way, EACCES, EROFS, ...).
+int MakeFolders(const std::string& path);
+// Where the player's best games are kept: on Linux $XDG_DATA_HOME/trazo/best ($HOME/.local/share
+// when XDG_DATA_HOME is not set or not absolute), on Windows %LOCALAPPDATA%\Trazo\best, in the
+// page the folder /best of its file system when the page has mounted its storage there before the
+// program starts. "" when the system names no such place (no home folder, no such mount).
+std::string BestGamesFolder();
 // The folder the running program was started from on disk (not the current folder), or "" when
 // the system cannot tell.
 std::string ProgramFolder();

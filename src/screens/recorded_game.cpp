@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "best/best_games.h"
 #include "display/random.h"
 #include "display/surface.h"
 #include "game/monsters.h"
@@ -50,6 +51,8 @@ RecordingFigures CurrentFigures() {
 
 void RecordGameStart() {
     S.overShowing = false;
+    // Every game is recorded for the table of best games when this run keeps them.
+    if (S.mode == Mode::Off && KeepingBestGames()) RecordForBestGames();
     if (S.mode == Mode::Off) return;
     std::memset(S.keys, 0, sizeof S.keys);
     S.polls = 0;

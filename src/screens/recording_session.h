@@ -22,7 +22,7 @@ struct Session {
     uint32_t frames = 0;
     DWORD startedAt = 0;
     uint64_t pollsSinceFrame = 0;
-    // Recording.
+    // Recording (with no first path: for the table of best games alone).
     std::string firstPath;
     std::string lastWritten;
     int nextNumber = 1;  // of the next name to try: game.trz, game-2.trz, ...
@@ -55,6 +55,9 @@ struct Session {
 // The one session of the program (recorded_game.cpp).
 extern Session S;
 
+// Games are recorded from now on for the table of best games alone, without a file of their own
+// (recording_writer.cpp).
+void RecordForBestGames();
 // The recording of the game in hand written when it ends; cutShort when the program's end stopped
 // it (recording_writer.cpp).
 void FinishRecording(bool cutShort);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "best/best_games.h"
 #include "game/monsters.h"
 #include "platform/files.h"
 #include "platform/key_state.h"
@@ -59,6 +60,8 @@ void recording_session::FinishRecording(bool cutShort) {
         S.writeFailed = true;
         return;
     }
+    OfferBestGame(bytes, S.header.figures);
+    if (S.firstPath.empty()) return;
     // A new game never replaces an earlier recording, also not one another program wrote at the
     // same moment: the first free name of game.trz, game-2.trz, ... is taken.
     int tried = 0;
@@ -80,6 +83,11 @@ void recording_session::FinishRecording(bool cutShort) {
     S.nextNumber += tried + 1;
     std::printf("trazo: the game is recorded in %s\n", S.lastWritten.c_str());
     std::fflush(stdout);
+}
+
+void recording_session::RecordForBestGames() {
+    S.mode = Mode::Recording;
+    KeyPollFilter = RecordingTap;
 }
 
 void RecordGamesTo(const std::string& path) {

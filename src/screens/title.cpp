@@ -1,6 +1,7 @@
 #include "screens/title.h"
 
 #include "audio/effects.h"
+#include "best/best_games.h"
 #include "audio/music.h"
 #include "display/display.h"
 #include "platform/win_api.h"
@@ -84,6 +85,12 @@ void ShowTitle() {
 }
 
 void TitleProc() {
+    // A game that entered the table of best games (or could not be kept) is told once, over the
+    // title that came back after it.
+    if (BestGamesNoticePending()) {
+        ShowBestGamesNotice(IsEnglish != 0);
+        return;
+    }
     if (AnyKeyDown({VK_RETURN, VK_SPACE, VK_ESCAPE})) {
         ShowPicture(MenuPicture1);
         StateProc = MenuStartProc;

@@ -18,7 +18,8 @@ namespace {
 std::string Described(const CommandLine& o) {
     std::string text;
     for (const auto& [on, name] : {std::pair{o.help, "help"}, std::pair{o.version, "version"},
-                                   std::pair{o.window, "window"}})
+                                   std::pair{o.window, "window"}, std::pair{o.best, "best"},
+                                   std::pair{o.noBest, "no-best"}})
         if (on) text += std::string(name) + " ";
     for (const auto& [value, name] :
          {std::pair{&o.data, "data"}, std::pair{&o.record, "record"},
@@ -48,8 +49,12 @@ TEST(CommandLineTest, ReadsWhatTheArgumentsAskFor) {
         {{"--data"}, "option '--data' requires an argument", ""},
         {{"--record="}, "option '--record' requires an argument", ""},
         {{"--window=yes"}, "option '--window' doesn't allow an argument", ""},
+        {{"--best", "--no-best"}, "", "best no-best "},
+        {{"--best", "--replay", "b"},
+         "--record, --replay, --verify and --best exclude each other",
+         ""},
         {{"--record", "a", "--verify", "b"},
-         "--record, --replay and --verify exclude each other",
+         "--record, --replay, --verify and --best exclude each other",
          ""},
         // --help and --version answer before anything is played, whatever else the line asks.
         {{"--version", "--record", "a", "--replay", "b"}, "", "version record=a replay=b "},

@@ -11,6 +11,7 @@
 #include "app/window_proc.h"
 #include "audio/effects.h"
 #include "audio/music.h"
+#include "best/best_games.h"
 #include "display/display.h"
 #include "game/monsters.h"
 #include "platform/headless/headless.h"
@@ -102,13 +103,44 @@ TEST_F(WindowProcTest, FlagKeysToggleWithEveryPressIncludingRepeats) {
     // Other keys do nothing here: the screens poll them. (F8 has started the game music, which
     // is not found here: its box is the only one.)
     const size_t boxes = Headless::Boxes().size();
-    for (int key : {VK_ESCAPE, VK_RETURN, VK_SPACE, int{'P'}, VK_LEFT, VK_F3, VK_F10, VK_F12})
+    for (int key : {VK_ESCAPE, VK_RETURN, VK_SPACE, int{'P'}, VK_LEFT, VK_F4, VK_F10, VK_F12})
         Key(key);
     EXPECT_EQ(FastGraphics, 0);
     EXPECT_EQ(EffectsOff, 0xFF);
     EXPECT_EQ(MusicOff, 0);
     EXPECT_EQ(Headless::Boxes().size(), boxes);
     EXPECT_EQ(DumpCounter, 0);
+}
+
+// F3: the table of best games in a box like the help box, in the language of the other texts; the
+// games of the folder the program chose, best first.
+TEST_F(WindowProcTest, F3ShowsTheBestGamesInEitherLanguage) {
+    TempFolder folder("best-box");
+    Recording game;
+    game.answers = EncodeRecordedItems({{1, RecordedChange::End, 0}});
+    game.figures = {0, 1, 1, 100, 4, 12340, 2, 640 * 480 / 2, 0};
+    const std::vector<uint8_t> bytes = EncodeRecording(game);
+    ASSERT_EQ(KeepBestGame("best", bytes, 12340, 1797201060).rank, 1);
+    bool cursorDuringBox = false;
+    Headless::OnBox([&](const Headless::Box&) { cursorDuringBox = Headless::CursorVisible(); });
+    Key(VK_F3);  // no folder chosen: an empty table
+    UseBestGamesFolder("best", false);
+    Key(VK_F3);
+    IsEnglish = 0;
+    Key(VK_F3);
+    ResetBestGames();
+    ASSERT_EQ(Headless::Boxes().size(), 3u);
+    EXPECT_EQ(Headless::Boxes()[0].caption, "Trazo - Best games");
+    EXPECT_EQ(Headless::Boxes()[0].text.find("No game has been kept yet."), 0u);
+    EXPECT_EQ(Headless::Boxes()[1].type, MB_ICONQUESTION);
+    EXPECT_EQ(Headless::Boxes()[1].text.find("The ten best games\n\n#\tScore\tLevel\tFilled\tEnded\n"
+                                             "1.\t12,340\t4\t50 %\t2026-12-1"),
+              0u);
+    EXPECT_EQ(Headless::Boxes()[2].caption, "Trazo - Bestenliste");
+    EXPECT_EQ(Headless::Boxes()[2].text.find("Die zehn besten Spiele\n\nPlatz\tPunkte\tLevel\t"
+                                             "Gef\xFCllt\tEnde\n1.\t12.340\t4\t50 %\t1"),
+              0u);
+    EXPECT_TRUE(cursorDuringBox);
 }
 
 TEST_F(WindowProcTest, HelpBoxInEitherLanguage) {

@@ -12,6 +12,7 @@
 
 #include "app/main_loop.h"
 #include "app/window_proc.h"
+#include "best/best_games.h"
 #include "display/display.h"
 #include "game/monsters.h"
 #include "game/playfield.h"
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override {
         ResetRecordedGames();
+        ResetBestGames();
         Headless::Reset();
     }
 
@@ -419,6 +421,44 @@ TEST_F(RecordedGameTest, AGameCutShortByTheProgramsEndPlaysAgainToWhereItStopped
     EXPECT_EQ(recording.figures.frames, 400u);
     const verify::Outcome outcome = verify::CheckRecording(recording);
     EXPECT_TRUE(outcome.same) << outcome.differences;
+}
+
+// Without --record, a run that keeps best games records every game for the table: one with points
+// is kept there (also when the program's end cut it short) and plays again as it ended; one
+// without points, a run that keeps none, and a replay, keep nothing.
+TEST_F(RecordedGameTest, AGameWithPointsIsKeptAmongTheBestAndVerifies) {
+    const auto play = [](int frames) {
+        robot::RobotGame game(7);
+        for (int frame = 0; frame < frames; ++frame) game.Frame();
+        RecordProgramEnd();
+        return Score;
+    };
+    UseBestGamesFolder("best", false);
+    play(400);
+    EXPECT_FALSE(fs::exists("best"));
+    UseBestGamesFolder("best", true);
+    ASSERT_EQ(play(5), 0);
+    EXPECT_FALSE(fs::exists("best"));
+    ResetRecordedGames();
+    const int32_t score = play(400);
+    ASSERT_GT(score, 0);
+    std::vector<BestGame> games;
+    int error = 0;
+    ASSERT_TRUE(ReadBestGames("best", &games, &error));
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].header.figures.score, score);
+    EXPECT_TRUE(BestGamesNoticePending());
+    const Recording recording = Read(games[0].path);
+    const verify::Outcome outcome = verify::CheckRecording(recording);
+    EXPECT_TRUE(outcome.same) << outcome.differences;
+
+    const SilentSeat seat = TakeSilentSeat();
+    ReplayGame(recording);
+    EXPECT_TRUE(ReplayReachesTheTitle(1000));
+    LeaveSilentSeat(seat);
+    ResetRecordedGames();
+    EXPECT_EQ(std::distance(fs::directory_iterator("best"), fs::directory_iterator()), 1);
+    ResetBestGames();
 }
 
 TEST_F(RecordedGameTest, AnUnreadableFileIsNamedWithItsFault) {

@@ -46,7 +46,9 @@ cases() {
     check "$with" "--replay=my data|--replay=my game.trz|--replay=my*.trz" --replay=my
     check "$with" "--data=my data|--data=other" --data=
     check "$with" "--record|--replay" --window --re
-    check "$with" "--data|--help|--version|--window" --record x.trz --
+    check "$with" "--data|--help|--no-best|--version|--window" --record x.trz --
+    check "$with" "--data|--help|--no-best|--version|--window" --best --
+    check "$with" "--best" --no-best --b
     check "$with" "--verify" --version --data my --v
 }
 

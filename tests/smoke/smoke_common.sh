@@ -12,11 +12,13 @@ run_inside_x_server() {
 }
 
 # Makes a temporary folder holding links to the archives in the data folder $1 and enters it; the
-# folder is removed when the script ends. Sets $work.
+# folder is removed when the script ends. Sets $work, and XDG_DATA_HOME below it.
 enter_game_folder() {
     work=$(mktemp -d) || { echo "FAIL: no temporary file or folder can be made" >&2; exit 1; }
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1
+    # The games played here are kept among the best games of this folder, not the user's.
+    export XDG_DATA_HOME=$work/data-home
     for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do
         [ -f "$1/$archive" ] && ln -s "$1/$archive" "$archive"
     done

@@ -5,7 +5,8 @@
 # its F11 dump equal in every pixel to the native program's dump of the same screen, F1's box shown
 # and dismissed, Esc to the menu, a game with its border and status line, held cursor keys drawing
 # a trail that claims ground, the window closed while F1's box is open ending both with exit code
-# 0; a game recorded on Linux (by the robot) verified by trazo.exe --verify with the same figures
+# 0, that game (it had claimed ground) kept among the best games in %LOCALAPPDATA% and checked
+# by trazo.exe --best; a game recorded on Linux (by the robot) verified by trazo.exe --verify with the same figures
 # as on Linux; the installer run silently (/S), the installed program started in German (the
 # German menu) and its window closed with exit code 0, the uninstaller removing all it installed.
 #   wine_smoke.sh ZIP SETUP NATIVE_TRAZO PACK_TOOL ROBOT
@@ -176,7 +177,25 @@ leave_through_menu || fail "the native program did not end"
 pid=
 cd "../Start ü" || exit 1
 
-# The game under Wine.
+# The game under Wine, with no best games kept from an earlier run of this prefix.
+local_app_data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local
+[ -d "$local_app_data" ] || fail "no AppData\\Local in the Wine prefix"
+rm -rf "$local_app_data/Trazo/best"
+# A stored game put where the best games are kept: trazo.exe --best finds it there (from
+# %LOCALAPPDATA%), lists its file and has trazo-verify.exe check it.
+stored=$here/../recordings/robot-levels-1-2.trz
+score=$(python3 -c 'import sys, struct; d = open(sys.argv[1], "rb").read()
+print(struct.unpack("<i", d[-49 + 25:-49 + 29])[0])' "$stored")
+mkdir -p "$local_app_data/Trazo/best"
+cp "$stored" "$local_app_data/Trazo/best/game-20261201-120000-$score.trz"
+wine "$exe" --best > wine-best.txt 2>&1
+code=$?
+tr -d '\r' < wine-best.txt > wine-best-unix.txt
+[ "$code" -eq 0 ] && grep -q "game-20261201-120000-$score.trz" wine-best-unix.txt &&
+    grep -q "verified: the replay ends as recorded" wine-best-unix.txt ||
+    fail "trazo.exe --best on a stored game ended with $code: $(cat wine-best-unix.txt)"
+rm -rf "$local_app_data/Trazo/best"
+rm -f wine-best.txt wine-best-unix.txt
 dumps=0
 wine "$exe" > ../out.txt 2>&1 &
 pid=$!
@@ -280,6 +299,17 @@ python3 "$here/close_window.py" "$window" || fail "could not ask the window to c
 wait_for_end "closing the window while a box was open"
 [ "$code" -eq 0 ] || fail "closing the window ended trazo.exe with exit code $code"
 
+# The game closed mid-way had claimed ground: it is kept among the best games in
+# %LOCALAPPDATA%\Trazo\best, and trazo.exe --best lists it and finds that it verifies.
+kept_in_local_app_data() { ls "$local_app_data"/Trazo/best/game-*.trz > /dev/null 2>&1; }
+wait_until 60 kept_in_local_app_data ||
+    fail "no game kept in $local_app_data/Trazo/best: $(ls -R "$local_app_data/Trazo" 2>&1)"
+wine "$exe" --best > wine-best.txt 2>&1
+code=$?
+tr -d '\r' < wine-best.txt > wine-best-unix.txt
+[ "$code" -eq 0 ] && grep -q "verified: the replay ends as recorded" wine-best-unix.txt ||
+    fail "trazo.exe --best ended with $code: $(cat wine-best-unix.txt)"
+
 # A game recorded on Linux (the robot wins level 1) verifies under Windows with the same figures.
 (cd ../native && "$robot" --levels 1 --seed 7 --record rec > robot.txt 2>&1) ||
     fail "the robot recorded no game"
@@ -336,6 +366,7 @@ wineserver -w
 [ -e "$shortcut" ] && fail "the uninstaller left the Start menu entry"
 echo "PASS: trazo.exe under Wine, from a folder named Jürgen: --version, the title (as the native" \
      "dump, pixel for pixel), an F1 box, the menu, a game and a capture (stroke $captured), its" \
-     "window closed while a box was open with exit code 0; a Linux recording verified" \
+     "window closed while a box was open with exit code 0, that game kept among the best games" \
+     "in %LOCALAPPDATA% and checked by --best; a Linux recording verified" \
      "(${wine_figures#replayed: }); installed, started in German and closed with 0, and" \
      "uninstalled; in $SECONDS s"

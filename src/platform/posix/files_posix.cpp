@@ -12,7 +12,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <limits>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -313,3 +316,77 @@ bool SystemFiles::ListFolder(const std::string& path, std::vector<ListedEntry>* 
 }
 
 PathRules SystemPathRules() { return PathRules::Posix; }
+
+bool ListFolderNames(const std::string& folder, size_t limit, std::vector<std::string>* names) {
+    names->clear();
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return false;
+    while (names->size() < limit) {
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) break;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names->push_back(entry->d_name);
+    }
+    closedir(dir);
+    return true;
+}
+
+int ReadFileEnds(const std::string& path, size_t headSize, size_t tailSize,
+                 std::vector<uint8_t>* head, std::vector<uint8_t>* tail, uint64_t* size) {
+    head->clear();
+    tail->clear();
+    *size = 0;
+    // Not through a link, and a FIFO or device opened without waiting is let go unread.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return errno == ELOOP ? EINVAL : errno;
+    struct stat info;
+    int error = 0;
+    if (::fstat(descriptor, &info) != 0) error = errno;
+    if (error == 0 && !S_ISREG(info.st_mode)) error = EINVAL;
+    auto readAt = [&](std::vector<uint8_t>* out, size_t count, off_t at) {
+        out->resize(count);
+        size_t done = 0;
+        while (error == 0 && done < count) {
+            const ssize_t got = ::pread(descriptor, out->data() + done, count - done,
+                                        at + static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error = errno;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        out->resize(done);
+    };
+    if (error == 0) {
+        *size = static_cast<uint64_t>(info.st_size);
+        const size_t fileSize = static_cast<size_t>(
+            std::min<uint64_t>(*size, std::numeric_limits<size_t>::max()));
+        readAt(head, std::min(headSize, fileSize), 0);
+        const size_t tailCount = std::min(tailSize, fileSize);
+        readAt(tail, tailCount, static_cast<off_t>(fileSize - tailCount));
+    }
+    ::close(descriptor);
+    return error;
+}
+
+int RemoveRegularFile(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    // unlink never follows a link: whatever stands at the name now, only the name goes.
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+std::string BestGamesFolder() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts its storage there before the program starts; a page that does not keeps no
+    // games (a folder made in memory would be gone with the page).
+    struct stat info;
+    return ::stat("/best", &info) == 0 && S_ISDIR(info.st_mode) ? "/best" : "";
+#else
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return std::string(data) + "/trazo/best";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return {};
+    return std::string(home) + "/.local/share/trazo/best";
+#endif
+}

@@ -1,6 +1,7 @@
 // Files by the game's names on Windows (platform/files.h): the paths are UTF-8 and reach Windows
 // through its wide-character API (win32_system.h), so a folder named with any character works.
 // The file system matches names without regard to case itself; "\" and "/" both separate folders.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -205,3 +206,57 @@ bool SystemFiles::ListFolder(const std::string& path, std::vector<ListedEntry>* 
 }
 
 PathRules SystemPathRules() { return PathRules::Windows; }
+
+bool ListFolderNames(const std::string& folder, size_t limit, std::vector<std::string>* names) {
+    names->clear();
+    std::vector<win32::FolderEntry> found;
+    if (!win32::ListFolder(folder, &found)) return false;
+    for (size_t i = 0; i < found.size() && names->size() < limit; ++i)
+        names->push_back(found[i].name);
+    return true;
+}
+
+int ReadFileEnds(const std::string& path, size_t headSize, size_t tailSize,
+                 std::vector<uint8_t>* head, std::vector<uint8_t>* tail, uint64_t* size) {
+    head->clear();
+    tail->clear();
+    *size = 0;
+    // A link (reparse point), folder or device of the name is not read.
+    const win32::PathKind kind = win32::KindOfPath(path);
+    if (kind == win32::PathKind::Missing) return ENOENT;
+    if (kind != win32::PathKind::RegularFile) return EINVAL;
+    FILE* file = win32::OpenRegularFile(path, win32::OpenFor::Reading);
+    if (file == nullptr) return EACCES;
+    int error = 0;
+    if (_fseeki64(file, 0, SEEK_END) != 0) error = EIO;
+    const long long end = error == 0 ? _ftelli64(file) : -1;
+    if (end < 0) error = EIO;
+    auto readAt = [&](std::vector<uint8_t>* out, size_t count, long long at) {
+        if (error != 0) return;
+        out->resize(count);
+        if (_fseeki64(file, at, SEEK_SET) != 0) error = EIO;
+        const size_t got = error == 0 ? std::fread(out->data(), 1, count, file) : 0;
+        out->resize(got);
+    };
+    if (error == 0) {
+        *size = static_cast<uint64_t>(end);
+        const size_t fileSize = static_cast<size_t>(end);
+        readAt(head, std::min(headSize, fileSize), 0);
+        const size_t tailCount = std::min(tailSize, fileSize);
+        readAt(tail, tailCount, static_cast<long long>(fileSize - tailCount));
+    }
+    std::fclose(file);
+    return error;
+}
+
+int RemoveRegularFile(const std::string& path) {
+    const win32::PathKind kind = win32::KindOfPath(path);
+    if (kind == win32::PathKind::Missing) return ENOENT;
+    if (kind != win32::PathKind::RegularFile) return EINVAL;
+    return win32::RemoveFile(path) ? 0 : EACCES;
+}
+
+std::string BestGamesFolder() {
+    const std::string local = win32::LocalAppDataFolder();
+    return local.empty() ? std::string() : local + "\\Trazo\\best";
+}

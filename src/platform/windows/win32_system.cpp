@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/windows/win32_system.h"
 
@@ -275,6 +276,12 @@ std::wstring ShortPath(const std::wstring& path) {
 
 std::string PicturesFolder() { return ShellFolder(CSIDL_MYPICTURES); }
 std::string DocumentsFolder() { return ShellFolder(CSIDL_PERSONAL); }
+
+std::string LocalAppDataFolder() {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local != nullptr && local[0] != 0) return Narrow(local);
+    return ShellFolder(CSIDL_LOCAL_APPDATA);
+}
 
 uint16_t DisplayLanguage() { return GetUserDefaultUILanguage(); }
 

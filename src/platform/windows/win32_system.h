@@ -58,6 +58,9 @@ bool FolderTakesNewFiles(const std::string& folder);
 // The user's Pictures and Documents folders, "" when the user has none.
 std::string PicturesFolder();
 std::string DocumentsFolder();
+// The user's local application data: %LOCALAPPDATA% when it is set, else the shell's folder of
+// it; "" when there is none.
+std::string LocalAppDataFolder();
 
 // The language of the user's Windows display (a LANGID: primary language in the low ten bits).
 uint16_t DisplayLanguage();
