@@ -31,7 +31,7 @@ cd "$work"
 for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do ln -s "$root/build/data/$archive" .; done
 
 # The waits for the program's screens (a still title, a changed screen), as the smoke tests wait.
-# shellcheck source=../tests/smoke/smoke_common.sh
+# shellcheck source=tests/smoke/smoke_common.sh
 . "$root/tests/smoke/smoke_common.sh"
 
 export SDL_AUDIODRIVER=dummy LANG=en_US.UTF-8
@@ -93,7 +93,8 @@ shooter=
 # Esc until the game over screen stands still, Return until it gives way to the title.
 tap_until 30 Escape screen_still game-over.png || { echo "Esc ended no game" >&2; exit 1; }
 convert game-over.png "$out/shot-9999.png"
-tap_until 30 Return screen_differs_from game-over.png || { echo "Return left no game over" >&2; exit 1; }
+tap_until 30 Return screen_differs_from game-over.png ||
+    { echo "Return did not leave the game over screen" >&2; exit 1; }
 if ! kill "$pid" 2> /dev/null; then
     echo "the program ended before the demonstration did:" >&2
     cat program.txt >&2
