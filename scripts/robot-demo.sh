@@ -30,15 +30,16 @@ trap clean_up EXIT
 cd "$work"
 for archive in ONLY.ONE DATA.ONE AUDIO.ONE VIDEO.ONE; do ln -s "$root/build/data/$archive" .; done
 
+# The waits for the program's screens (a still title, a changed screen), as the smoke tests wait.
+# shellcheck source=tests/smoke/smoke_common.sh
+. "$root/tests/smoke/smoke_common.sh"
+
 export SDL_AUDIODRIVER=dummy LANG=en_US.UTF-8
 "$root/build/trazo" > program.txt 2>&1 &
 pid=$!
 shooter=
-for _ in $(seq 1 200); do
-    xdotool search --name '^Trazo$' > /dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1.5
+wait_for_window || { echo "no window titled Trazo appeared" >&2; exit 1; }
+wait_for_still_screen title.png || { echo "the program showed no still title" >&2; exit 1; }
 
 # Screenshots as fast as the X server gives them, numbered in order, until stopped.
 shoot() {
@@ -52,12 +53,6 @@ shoot() {
 shoot &
 shooter=$!
 
-press() {  # KEY
-    xdotool keydown "$1"
-    sleep 0.15
-    xdotool keyup "$1"
-    sleep 0.6
-}
 # Holds a cursor key for SECONDS: the player moves about 120 pixels a second.
 hold() {  # KEY SECONDS
     xdotool keydown "$1"
@@ -65,11 +60,11 @@ hold() {  # KEY SECONDS
     xdotool keyup "$1"
 }
 
-sleep 1
-press Escape        # the title gives way to the menu
-sleep 0.5
-press Return        # Start Game
-sleep 1.5
+sleep 1             # the title a moment in the demonstration
+# Each key is tapped until its screen shows: the menu, then the game.
+tap_until 30 Escape screen_differs_from title.png || { echo "Esc gave no menu" >&2; exit 1; }
+wait_for_still_screen menu.png || { echo "the menu did not come" >&2; exit 1; }
+tap_until 30 Return screen_differs_from menu.png || { echo "Return gave no game" >&2; exit 1; }
 
 # The player starts on the top border. Each piece: out into the open, across, and back to the
 # border, which closes the trail and claims the side without the monster. The game slows down on
@@ -95,10 +90,11 @@ sleep 1.5
 kill "$shooter"
 wait "$shooter" 2> /dev/null || true
 shooter=
-press Escape        # game over
-sleep 1
-import -window root "$out/shot-9999.png"
-press Return        # back to the title
+# Esc until the game over screen stands still, Return until it gives way to the title.
+tap_until 30 Escape screen_still game-over.png || { echo "Esc ended no game" >&2; exit 1; }
+convert game-over.png "$out/shot-9999.png"
+tap_until 30 Return screen_differs_from game-over.png ||
+    { echo "Return did not leave the game over screen" >&2; exit 1; }
 if ! kill "$pid" 2> /dev/null; then
     echo "the program ended before the demonstration did:" >&2
     cat program.txt >&2

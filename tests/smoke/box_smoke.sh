@@ -149,7 +149,8 @@ placed_over_the_game() {
 pid=$!
 wait_for_window || fail "placing: no window titled Trazo appeared"
 game=$(xdotool search --name '^Trazo$' | head -n 1)
-sleep 1
+# F1 once the title is drawn and waits for a key.
+wait_for_still_screen placing-title.png || fail "placing: the program showed no still title"
 xdotool key F1
 placed_over_the_game "the first box"
 first_window=$box_window

@@ -103,15 +103,15 @@ differing() {
 alike() { local off; off=$(differing "$1" "$2"); [ "$off" -ge 0 ] && [ "$off" -le 1536 ]; }
 keep_picture() { [ -n "$keep" ] && cp "$2" "$keep/$1.png"; return 0; }
 window_size() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
-# Waits up to 10 s for the window to take the size WIDTHxHEIGHT.
+# Waits up to 60 s for the window to take the size WIDTHxHEIGHT.
 wait_for_size() {
-    for _ in $(seq 1 100); do [ "$(window_size)" = "$1" ] && return 0; sleep 0.1; done
+    for _ in $(seq 1 600); do [ "$(window_size)" = "$1" ] && return 0; sleep 0.1; done
     fail "the window is $(window_size), not $1"
 }
 # A screenshot of the window into $scratch/$1.png that shows the title in the rectangle GEOMETRY
-# of the window: tried for up to 10 s.
+# of the window: tried for up to 60 s (some 300 looks).
 screen_shows_title() {  # LABEL GEOMETRY
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 300); do
         import -window "$window" "$scratch/$1.png" 2> /dev/null
         convert "$scratch/$1.png" -crop "$2" +repage -sample 640x480! "$scratch/$1-game.ppm"
         alike "$scratch/$1-game.ppm" "$scratch/ref/title.ppm" && { keep_picture "$1" "$scratch/$1.png"; return 0; }
@@ -132,7 +132,7 @@ wait_for_window || fail "no window titled Trazo appeared"
 wait_for_size 1920x1080
 screen_shows_title fullscreen 1440x1080+240+0
 xdotool key F11
-for _ in $(seq 1 100); do [ "$(stat -c %s TZDMP000.BMP 2> /dev/null)" = 614454 ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ "$(stat -c %s TZDMP000.BMP 2> /dev/null)" = 614454 ] && break; sleep 0.1; done
 [ -f TZDMP000.BMP ] || fail "F11 wrote no TZDMP000.BMP into the folder the program was started from"
 alike TZDMP000.BMP "$scratch/ref/title.ppm" || fail "the dump is not the title"
 [ -z "$(find "$root" -newer "$scratch/ref/title.ppm" -type f)" ] || fail "the program wrote into its data"

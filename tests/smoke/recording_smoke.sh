@@ -85,12 +85,17 @@ record_game() {
     stroke_into_itself
     stroke_to_claim
     # The pause (a screen still for a second: in the game the monster moves every frame), a screen
-    # dump in it, and the game again. The pause lasts three seconds at least: the replay's pause,
-    # as long in polls, must be caught by its dumps.
+    # dump in it, and the game again. The pause lasts three seconds at least, and as long as two
+    # more dumps take: the replay's pause, as long in polls, must be caught by its dumps, which
+    # take longer on a busy machine.
     tap_until 30 p screen_still paused.png 1 || fail "P did not pause the recorded game"
     xdotool key F11
     wait_until 30 dump_written TZDMP000.BMP || fail "no screen dump in the recorded pause"
     sleep 2
+    for more in TZDMP001.BMP TZDMP002.BMP; do
+        xdotool key F11
+        wait_until 30 dump_written "$more" || fail "no second screen dump in the recorded pause"
+    done
     tap_until 30 p screen_differs_from paused.png || fail "P did not end the recorded pause"
     # Esc: the game ends and is written.
     tap_until 30 Escape test -f ../game.trz || fail "no recording after the game ended"

@@ -193,16 +193,26 @@ status_changed() {  # [PERCENT]
 # Moves the player with KEY until CHECK... succeeds (for up to 60 s); false if it never did. The
 # key is held a tenth of a second at a time and let go while the screen is looked at: on a busy
 # machine a look can take a second or more, while the player would move on at the game's pace.
+# A frame can outlast a tenth of a second too, and the game never sees the key: while the trail
+# does not grow, each press is held twice as long as the last (up to 0.8 s).
 steer() {  # KEY CHECK...
-    local key=$1 deadline=$((SECONDS + 60))
+    local key=$1 deadline=$((SECONDS + 60)) hold=0.1 seen now
     shift
     game_picture stroke.png || return 1
     trail=$(white_in_field stroke.png)
+    seen=-1  # the first press is a short one
     status_line_of stroke.png status-before.png
     until "$@"; do
         [ $SECONDS -lt $deadline ] || return 1
+        now=$(white_in_field stroke.png)
+        if [ "$now" -le "$seen" ]; then
+            [ "$hold" = 0.8 ] || hold=$(awk -v h="$hold" 'BEGIN { print h * 2 }')
+        else
+            hold=0.1
+        fi
+        seen=$now
         xdotool keydown "$key"
-        sleep 0.1
+        sleep "$hold"
         xdotool keyup "$key"
     done
 }

@@ -256,6 +256,28 @@ class Browser:
                 pass
 
 
+def wait_until(check, seconds, interval=0.1):
+    """The first true answer of CHECK() within SECONDS, or None."""
+    deadline = time.monotonic() + seconds
+    while True:
+        answer = check()
+        if answer or time.monotonic() > deadline:
+            return answer or None
+        time.sleep(interval)
+
+
+def press_until(press, check, seconds=30, again=10):
+    """PRESS() (a key or button pressed and let go) until CHECK() is true, for up to SECONDS;
+    False if it never was. A press is repeated only after AGAIN seconds without its effect."""
+    deadline = time.monotonic() + seconds
+    while True:
+        press()
+        if wait_until(check, min(again, max(0.0, deadline - time.monotonic()))):
+            return True
+        if time.monotonic() > deadline:
+            return False
+
+
 class Page:
     """One tab: JavaScript, keys and clicks, screenshots, and what its console said."""
 
@@ -324,15 +346,29 @@ class Page:
                 return value or None
             time.sleep(interval)
 
-    def key(self, name, hold=0.15, after=0.15):
+    def key_event(self, name, down):
+        """The key NAME goes down (DOWN true) or up, and stays so until told otherwise."""
         key, code, virtual, text = KEYS[name]
         event = {'key': key, 'code': code, 'windowsVirtualKeyCode': virtual,
                  'nativeVirtualKeyCode': virtual}
-        self.send('Input.dispatchKeyEvent', dict(event, type='keyDown' if text else 'rawKeyDown',
-                                                 text=text, unmodifiedText=text))
+        if down:
+            self.send('Input.dispatchKeyEvent', dict(event, type='keyDown' if text else
+                                                     'rawKeyDown', text=text, unmodifiedText=text))
+        else:
+            self.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
+
+    def key(self, name, hold=0.15, after=0.15):
+        self.key_event(name, True)
         time.sleep(hold)
-        self.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
+        self.key_event(name, False)
         time.sleep(after)
+
+    def key_until(self, name, check, seconds=30):
+        """Taps NAME until CHECK() is true, for up to SECONDS; False if it never was. The screens
+        look at the keys held once a frame: on a busy machine a frame can outlast a tap and the
+        program never sees it. The tap is repeated, but only after 10 s without its effect, far
+        longer than any screen takes to answer a key it saw."""
+        return press_until(lambda: self.key(name, after=0), check, seconds)
 
     def alt_enter(self):
         """Alt+Enter as the player presses it: Alt down, Enter pressed with it, both let go."""
@@ -449,6 +485,60 @@ STILL_PIXELS = '''(() => {
     }
     return {still, status};
 })()'''
+# Watching a stroke from inside the page, where a look at the canvas costs no round trip: the
+# white pixels of the field below the status strip (the trail being drawn, and the player) and the
+# status line's numbers: the claimed share and the score (x 120 and 382), which a claim changes,
+# and the lives (x 537), which a life lost changes. Each number sits in a dark box of its opaque
+# panel, rows 5 to 18, which nothing on the field shows through. trazoStroke.begin() keeps the
+# numbers as the stroke starts, step() the white pixels as a key goes down; until(goal, seconds)
+# looks every few milliseconds and settles with 'moved' once the trail has grown by GOAL pixels
+# (null: never), 'claimed' once the claimed share or the score changed, 'life' once the lives did,
+# or 'timeout' after SECONDS.
+STROKE_WATCH = '''(() => {
+    if (window.trazoStroke) return true;
+    const canvas = document.getElementById('canvas');
+    const context = canvas && canvas.width === 640 && canvas.height === 480 &&
+                    canvas.getContext('2d');
+    if (!context) return false;
+    const rows = %(rows)d, limit = %(fuzz)f * 255;
+    const numbers = {claimed: [[120, 40], [382, 70]], lives: [[537, 36]]};
+    const look = () => {
+        const data = context.getImageData(0, 0, 640, 480).data;
+        let white = 0;
+        for (let i = 640 * rows * 4; i < data.length; i += 4)
+            if (data[i] > 230 && data[i + 1] > 230 && data[i + 2] > 230) white++;
+        const seen = {white};
+        for (const [name, boxes] of Object.entries(numbers)) {
+            seen[name] = [];
+            for (const [x, width] of boxes)
+                for (let y = 5; y < 19; y++)
+                    for (let i = (y * 640 + x) * 4; i < (y * 640 + x + width) * 4; i++)
+                        if (i %% 4 !== 3) seen[name].push(data[i]);
+        }
+        return seen;
+    };
+    const changed = (a, b) => a.some((value, i) => Math.abs(value - b[i]) > limit);
+    const stroke = window.trazoStroke = {
+        first: null, base: 0,
+        begin() { stroke.first = look(); return stroke.first.white; },
+        step() { stroke.base = look().white; return stroke.base; },
+        until(goal, seconds) {
+            const deadline = performance.now() + seconds * 1000;
+            return new Promise((settle) => {
+                const again = () => {
+                    const seen = look();
+                    if (changed(seen.lives, stroke.first.lives)) settle('life');
+                    else if (changed(seen.claimed, stroke.first.claimed)) settle('claimed');
+                    else if (goal !== null && seen.white >= stroke.base + goal) settle('moved');
+                    else if (performance.now() > deadline) settle('timeout');
+                    else setTimeout(again, 4);
+                };
+                again();
+            });
+        },
+    };
+    return true;
+})()''' % {'rows': STATUS_ROWS, 'fuzz': FUZZ}
 STATE = 'window.trazoPage ? window.trazoPage.state : null'
 BOX = '''(() => {
     const page = window.trazoPage, box = document.getElementById('box');
@@ -603,6 +693,19 @@ class Player:
                 self.fail(label, why)
             time.sleep(0.2)
 
+    def key_to_screen(self, label, key, check, seconds=30):
+        """Taps KEY until the canvas passes CHECK (as wait_for_screen's), for up to SECONDS."""
+        if not self.page.key_until(key, lambda: check(self.page.canvas()) is None, seconds):
+            self.fail(label, f'{key}: {check(self.page.canvas())}')
+        self.page.screenshot(label)
+
+    def tap_to_screen(self, label, selector, check, seconds=30):
+        """Taps SELECTOR until the canvas passes CHECK, for up to SECONDS."""
+        if not press_until(lambda: self.tap_on(selector, after=0),
+                           lambda: check(self.page.canvas()) is None, seconds):
+            self.fail(label, f'{selector}: {check(self.page.canvas())}')
+        self.page.screenshot(label)
+
     def shows(self, name):
         if name not in self.pictures:
             self.pictures[name] = reference(self.site, self.pack, name, self.work)
@@ -622,6 +725,18 @@ class Player:
             return None
         return (f'{off} pixels of the field and {status} of the status line differ from a new '
                 'field (black inside a blue border, the status line\'s texts over it)')
+
+    def shows_game(self, pixels):
+        """A game at any stage: the field's blue border down both sides (but where the player
+        runs along it) and the status line."""
+        sides = b''.join(crop(pixels, x, STATUS_ROWS, 2, HEIGHT - STATUS_ROWS)
+                         for x in (0, WIDTH - 2))
+        border = differing(sides, b'\0\0\xff' * (len(sides) // 3))
+        status = differing(crop(pixels, 0, 0, WIDTH, 20), crop(self.field, 0, 0, WIDTH, 20))
+        if border <= 60 and status >= 500:  # the player may run along the border
+            return None
+        return (f'{border} pixels of the border down the sides are not blue, {status} of the '
+                'status line differ from a field without it')
 
     def ready(self):
         page = self.page
@@ -718,8 +833,10 @@ class Player:
         # wakes it, and once the sound has played it rests again; F8 again brings the music back.
         page = self.page
         page.evaluate(AUDIO_STATES)
+        # F8 reaches the window procedure as a message, never lost; the context rests once the
+        # program has heard it, however long that takes on a busy machine.
         page.key('F8')
-        if not page.wait_for(f'({AUDIO}) === "suspended"', 3):
+        if not page.wait_for(f'({AUDIO}) === "suspended"', 30):
             self.fail('music-off', f'with the music off (F8) and nothing sounding the audio '
                                    f'context stays {page.evaluate(AUDIO)!r}')
         page.evaluate(AUDIO_STATES)
@@ -728,11 +845,11 @@ class Player:
         if not woke:
             self.fail('music-off', 'the sound of a capture did not start the resting audio '
                                    f'context: {page.evaluate("window.trazoAudioStates")}')
-        if not page.wait_for(f'({AUDIO}) === "suspended"', 3):
+        if not page.wait_for(f'({AUDIO}) === "suspended"', 30):
             self.fail('music-off', 'after the sound of the capture the audio context stays '
                                    f'{page.evaluate(AUDIO)!r}')
         page.key('F8')
-        if not page.wait_for(f'({AUDIO}) === "running"', 3):
+        if not page.wait_for(f'({AUDIO}) === "running"', 30):
             self.fail('music-off', 'F8 again: the music is back, but the audio context stays '
                                    f'{page.evaluate(AUDIO)!r}')
         self.passes('with the music off (F8) the audio context rests; a capture\'s sound runs it '
@@ -784,20 +901,18 @@ class Player:
             if (!link) return null;
             const bytes = (await (await fetch(link.href)).arrayBuffer()).byteLength;
             return {name: link.download, bytes: bytes};
-        })()''', 10)
+        })()''', 30)
         if not link or link['name'] != 'TZDMP000.BMP' or link['bytes'] != 614454:
             self.fail('dump', f'F11 offered no 640 x 480 BMP to download: {link}')
         self.passes(f'F11 offers its screen dump {link["name"]} ({link["bytes"]} bytes) as a '
                     'download')
 
     def menu(self):
-        self.page.key('Escape')
-        self.wait_for_screen('menu', self.shows('EMENU1'), 20)
+        self.key_to_screen('menu', 'Escape', self.shows('EMENU1'))
         self.passes('Esc on the title gives the menu, EMENU1.JPG')
 
     def game(self):
-        self.page.key('Enter')
-        self.wait_for_screen('game', self.shows_new_game, 20)
+        self.key_to_screen('game', 'Enter', self.shows_new_game)
         self.passes('Enter in the menu starts a game: a black field inside the blue border, the '
                     'status line above it')
 
@@ -821,8 +936,40 @@ class Player:
 
     # From the top border down, left and up again: the piece of the field beside the start is
     # cut off, and its lower rows show below the status strip (some 7700 pixels at the game's 40
-    # frames a second; 1500 at the least).
+    # frames a second; 1500 at the least). The times are how long a player holds each key at the
+    # game's pace; the strokes below hold each key until its effect shows instead (STROKE_GOALS).
     STROKE = (('ArrowDown', 0.7), ('ArrowLeft', 1.0), ('ArrowUp', 1.0))
+    # How far each key of the stroke moves the player, as the trail's white pixels below the
+    # status strip count it; None: until the status line says ground was claimed.
+    STROKE_GOALS = {'ArrowDown': 60, 'ArrowLeft': 80, 'ArrowUp': None}
+
+    def held_stroke(self, stroke, hold, let_go, seconds=30):
+        """Draws STROKE (keys, with times the waits ignore): HOLD(key) presses a key, which stays
+        held until the player is at its place (the trail grown by its goal) or, for the last, until
+        the status line shows ground claimed, however many frames that takes; then LET_GO(key).
+        Ends early when the status line shows ground claimed or a life lost (a monster ran into
+        the trail). Gives 'claimed', 'life', 'moved' or 'timeout' (nothing came in SECONDS)."""
+        page = self.page
+        if not page.evaluate(STROKE_WATCH):
+            raise Failure('the page has no 640 x 480 canvas#canvas with a 2D context')
+        page.evaluate('window.trazoStroke.begin()')
+        seen = 'moved'
+        for key, _ in stroke:
+            goal = self.STROKE_GOALS.get(key)
+            page.evaluate('window.trazoStroke.step()')
+            hold(key)
+            try:
+                seen = page.evaluate(f'window.trazoStroke.until({json.dumps(goal)}, {seconds})',
+                                     timeout=seconds + 30)
+            finally:
+                let_go(key)
+            if seen != 'moved':
+                break
+        return seen
+
+    def keyboard_stroke(self, stroke):
+        return self.held_stroke(stroke, lambda key: self.page.key_event(key, True),
+                                lambda key: self.page.key_event(key, False))
 
     def capture(self, label='capture', stroke=None, what='the cursor keys', quick=False):
         # A monster may run into the trail first and take a life instead; then the stroke is
@@ -832,12 +979,9 @@ class Player:
         looks = ((3, 0.6), (3, 0.8)) if quick else ((4, 0.9), (5, 1.2))
         for attempt in range(1, 4):
             before, status_before = self.still_pixels(*looks[0])
-            if stroke:
-                stroke(self.STROKE)
-            else:
-                for key, seconds in self.STROKE:
-                    page.key(key, hold=seconds, after=0.05)
-            time.sleep(0.5)
+            seen = (stroke or self.keyboard_stroke)(self.STROKE)
+            if seen is None:
+                time.sleep(0.5)  # a stroke held for its times: the last frames may still come
             after, status_after = self.still_pixels(*looks[1])
             status = differing(status_before, status_after)
             if after - before >= 1500 and status > 0:
@@ -848,8 +992,8 @@ class Player:
                 return
             page.screenshot(f'{label}-missed-{attempt}')
             print(f'# stroke {attempt} claimed nothing: {after - before} more pixels of claimed '
-                  f'ground, {status} of the status line changed (a monster\'s luck?)',
-                  flush=True)
+                  f'ground, {status} of the status line changed (a monster\'s luck?); the stroke '
+                  f'ended with {seen!r}', flush=True)
         self.fail(label, 'three strokes claimed no piece of the field')
 
     def german(self):
@@ -869,16 +1013,26 @@ class Player:
         })()''')
         page.click(cover['x'], cover['y'])
         self.wait_for_screen('de-title', self.shows('TITEL'), 30)
-        page.key('Escape')
-        self.wait_for_screen('de-menu', self.shows('MENU1'), 20)
+        self.key_to_screen('de-menu', 'Escape', self.shows('MENU1'))
         self.passes('in a browser that prefers German the menu is German, MENU1.JPG')
+
+    def leave_from_menu(self, label):
+        """From the menu's first entry: Down marks Credits (the menu's picture changes), Esc there
+        ends the program. Each key is tapped until its effect shows."""
+        page = self.page
+        menu = page.canvas()
+        if not page.key_until('ArrowDown',
+                              lambda: differing(page.canvas(), menu) > MOST_DIFFERING):
+            self.fail(label, 'Down in the menu did not mark its next entry')
+        if not page.key_until('Escape', lambda: page.evaluate(f'({STATE}) === "ended"')):
+            self.fail(label, f'Esc on Credits did not end the program (state '
+                             f'{page.evaluate(STATE)!r})')
 
     def ending(self):
         # Esc on the menu's Credits entry ends the program at once: the page says so and offers
         # to play again.
         page = self.page
-        page.key('ArrowDown')
-        page.key('Escape')
+        self.leave_from_menu('ended')
         ended = page.wait_for(f'''({STATE}) === "ended" && (() => {{
             const ended = document.getElementById('ended');
             const again = document.getElementById('again');
@@ -907,11 +1061,12 @@ class Player:
         # with the day, level and score; the browser downloads it, and the desktop program
         # verifies it.
         page = self.page
-        page.key('Escape')
-        link = page.wait_for('''(() => {
+        offered = '''(() => {
             const link = document.querySelector('#games a.keep');
             return link && link.offsetWidth > 0 && {name: link.download, text: link.textContent};
-        })()''', 10)
+        })()'''
+        page.key_until('Escape', lambda: page.evaluate(offered))
+        link = page.evaluate(offered)
         named = link and re.fullmatch(r'trazo-\d{4}-\d\d-\d\d-level-(\d+)-score-(\d+)\.trz',
                                       link['name'])
         if not named or link['text'] != 'Keep this game':
@@ -1056,12 +1211,8 @@ class Player:
         self.passes(f'a game dropped while Trazo runs is refused: "{said}"')
         # The program ends (Esc, Credits, Esc); a garbage file dropped on the ended page, and a
         # huge one chosen there, give the program's own errors at once.
-        page.key('Escape')
-        self.wait_for_screen('watch-menu', self.shows('EMENU1'), 20)
-        page.key('ArrowDown')
-        page.key('Escape')
-        if not page.wait_for(f'({STATE}) === "ended"', 10):
-            self.fail('watch-end', 'Esc on Credits did not end the program')
+        self.key_to_screen('watch-menu', 'Escape', self.shows('EMENU1'))
+        self.leave_from_menu('watch-end')
         garbage = bytes((i * 7919 + 13) % 251 for i in range(3000))
         said = self.program_error('garbage', lambda: self.drop_file('garbage.trz', garbage),
                                   'trazo: watch/garbage.trz: ')
@@ -1081,9 +1232,10 @@ class Player:
         page.click(*page.centre('#cover'))
         if not page.wait_for(f'({STATE}) === "running" && window.trazoPage.watching', 10):
             self.fail('replay-link', 'a click did not start the replay of ?replay=robot.trz')
-        time.sleep(3)
-        page.key('Escape')
-        outcome = page.wait_for('window.trazoPage.replayOutcome', 10)
+        # Once the replayed game shows, Esc (tapped until the replay ends) leaves it.
+        self.wait_for_screen('replay-link-game', self.shows_game, 30)
+        page.key_until('Escape', lambda: page.evaluate('window.trazoPage.replayOutcome'))
+        outcome = page.evaluate('window.trazoPage.replayOutcome')
         if not outcome or not outcome.startswith('trazo: the replay was left before its end'):
             self.fail('replay-link', f'Esc in the replay of ?replay=robot.trz: {outcome!r}')
         self.wait_for_screen('replay-link-title', self.shows('TITEL'), 10)
@@ -1168,23 +1320,27 @@ class Player:
         offsets = {'ArrowDown': (0, 45), 'ArrowLeft': (-45, 0), 'ArrowUp': (0, -45),
                    'ArrowRight': (45, 0)}
         codes = {'ArrowDown': 40, 'ArrowLeft': 37, 'ArrowUp': 38, 'ArrowRight': 39}
+        def slide(key):
+            dx, dy = offsets[key]
+            page.touch('touchMove', [(x + dx * 0.5, y + dy * 0.5)])
+            page.touch('touchMove', [(x + dx, y + dy)])
+            held = page.evaluate('window.trazoPage.heldKeys()')
+            if held != [codes[key]]:
+                self.fail('steer', f'sliding the thumb to {key} holds the keys {held}, not '
+                                   f'exactly {codes[key]}')
+
         page.touch('touchStart', [(x, y)])
         try:
-            for key, seconds in stroke:
-                dx, dy = offsets[key]
-                page.touch('touchMove', [(x + dx * 0.5, y + dy * 0.5)])
-                page.touch('touchMove', [(x + dx, y + dy)])
-                held = page.evaluate('window.trazoPage.heldKeys()')
-                if held != [codes[key]]:
-                    self.fail('steer', f'sliding the thumb to {key} holds the keys {held}, not '
-                                       f'exactly {codes[key]}')
-                time.sleep(seconds)
+            # The thumb stays on each direction until the player is at its place; the next one is
+            # slid to from there.
+            seen = self.held_stroke(stroke, slide, lambda key: None)
         finally:
             page.touch('touchEnd')
-        time.sleep(0.05)
-        held = page.evaluate('window.trazoPage.heldKeys()')
-        if held:
-            self.fail('steer', f'lifting the thumb left the keys {held} held')
+        held = page.wait_for('(keys => keys.length === 0)(window.trazoPage.heldKeys())', 5)
+        if not held:
+            self.fail('steer', f'lifting the thumb left the keys '
+                               f'{page.evaluate("window.trazoPage.heldKeys()")} held')
+        return seen
 
     def frozen(self, seconds=0.6):
         first = self.page.canvas()
@@ -1200,37 +1356,42 @@ class Player:
         page.touch('touchMove', [(x + 45, y)])
         page.touch('touchStart', [(x + 45, y), (px, py)])
         held = page.evaluate('window.trazoPage.heldKeys().sort()')
-        time.sleep(0.12)
-        page.touch('touchEnd')
+        # The game stops as P goes down and shows its pause picture once P is let go: both
+        # fingers stay until the game stands still (for up to 30 s: on a busy machine a frame can
+        # outlast a short tap), then the game has to stand still again with the picture.
+        try:
+            paused = wait_until(self.frozen, 30, 0)
+        finally:
+            page.touch('touchEnd')
         if held != [39, 80]:
             self.fail('pause', f'the thumb on Right and a finger on Pause hold {held}, not the '
                                'keys Right and P')
-        time.sleep(0.3)
-        if not self.frozen():
+        if not paused or not wait_until(self.frozen, 30, 0):
             self.fail('pause', 'the game moves on after Pause was tapped')
         page.screenshot('phone-paused')
-        self.tap_on('#pause-button')
-        for _ in range(10):
-            if not self.frozen(0.3):
-                break
-        else:
+        # The pause ends once P goes down again: a tap, and another only after 10 s of a still
+        # game (a tap the game did not see), for up to 30 s.
+        if not press_until(lambda: self.tap_on('#pause-button', after=0),
+                           lambda: not self.frozen(0.3)):
             self.fail('pause', 'the game stays still after Pause was tapped again')
         self.passes('steering and Pause at once: both keys held; Pause freezes the game, Pause '
                     'again plays on')
 
     def back_to_menu(self, label):
         # Back ends the game; OK goes on from the game over screen and gives the menu.
-        self.tap_on('#back-button')
-        check = self.shows('EMENU1')
-        for _ in range(12):
-            time.sleep(0.5)
-            for _ in range(5):
-                if check(self.page.canvas()) is None:
-                    self.page.screenshot(label)
-                    return
-                time.sleep(0.1)
-            self.tap_on('#ok-button', after=0)
-        self.wait_for_screen(label, check, 3)
+        # Each tap waits for its screen, and is tapped again only after 10 s without it: Back
+        # until the game over screen stands still, OK until the title, OK again until the menu.
+        if not press_until(lambda: self.tap_on('#back-button', after=0), self.frozen):
+            self.fail(label, 'the game goes on after Back was tapped')
+        title, menu = self.shows('TITEL'), self.shows('EMENU1')
+        for wanted in ((title, menu), (menu,)):
+            if menu(self.page.canvas()) is None:
+                break
+            if not press_until(lambda: self.tap_on('#ok-button', after=0),
+                               lambda: any(check(self.page.canvas()) is None
+                                           for check in wanted)):
+                self.fail(label, menu(self.page.canvas()))
+        self.page.screenshot(label)
 
     def phone(self):
         page = self.page
@@ -1291,10 +1452,8 @@ class Player:
         self.wait_for_screen('phone-title', self.shows('TITEL'), 30)
         self.passes('a tap on the cover starts the program; the title shows')
         self.check_layout('phone-portrait', portrait=True)
-        self.tap_on('#ok-button')
-        self.wait_for_screen('phone-menu', self.shows('EMENU1'), 20)
-        self.tap_on('#ok-button')
-        self.wait_for_screen('phone-game', self.shows_new_game, 20)
+        self.tap_to_screen('phone-menu', '#ok-button', self.shows('EMENU1'))
+        self.tap_to_screen('phone-game', '#ok-button', self.shows_new_game)
         if not page.wait_for('window.trazoPage.wakeLock === true', 5):
             self.fail('wake-lock', 'the page holds no screen wake lock while the game runs')
         self.passes('OK gives the menu, OK again a game; the page holds a screen wake lock')
@@ -1325,8 +1484,7 @@ class Player:
 
         self.emulate_phone(844, 390)
         self.check_layout('phone-landscape', portrait=False)
-        self.tap_on('#ok-button')
-        self.wait_for_screen('landscape-game', self.shows_new_game, 20)
+        self.tap_to_screen('landscape-game', '#ok-button', self.shows_new_game)
         self.capture('landscape-capture', self.steer, 'in landscape the direction control',
                      quick=True)
 
@@ -1346,10 +1504,8 @@ class Player:
                 self.fail('offline', f'with no server the page did not get ready ({state!r})')
             self.tap_on('#cover')
             self.wait_for_screen('offline-title', self.shows('TITEL'), 30)
-            self.tap_on('#ok-button')
-            self.wait_for_screen('offline-menu', self.shows('EMENU1'), 20)
-            self.tap_on('#ok-button')
-            self.wait_for_screen('offline-game', self.shows_new_game, 20)
+            self.tap_to_screen('offline-menu', '#ok-button', self.shows('EMENU1'))
+            self.tap_to_screen('offline-game', '#ok-button', self.shows_new_game)
         finally:
             offline['on'] = False
         # The browser asks for the worker's script to see whether a new one came, and may race
@@ -1377,25 +1533,34 @@ class Player:
             if page.wait_for(f'({STATE}) === "ready"', 30) is None:
                 self.fail('pad-cover', 'the page did not get ready with a gamepad')
 
-            def button(number, hold=0.15, after=0.3):
-                page.evaluate(f'trazoTestPad.press({number}, true)')
-                time.sleep(hold)
-                page.evaluate(f'trazoTestPad.press({number}, false)')
-                time.sleep(after)
+            def press(number, down):
+                page.evaluate(f'trazoTestPad.press({number}, {"true" if down else "false"})')
 
-            button(0)
-            if not page.wait_for(f'({STATE}) === "running"', 10):
+            # The program and the page read the pad once a frame: a button is held until its
+            # effect shows (at most 2 s: some screens answer once it is let go), and pressed
+            # again only after 10 s without it.
+            def button_until(number, check):
+                def button():
+                    press(number, True)
+                    try:
+                        wait_until(check, 2)
+                    finally:
+                        press(number, False)
+                return press_until(button, check)
+
+            if not button_until(0, lambda: page.evaluate(f'({STATE}) === "running"')):
                 self.fail('pad-start', 'the gamepad\'s A did not start the program')
             self.wait_for_screen('pad-title', self.shows('TITEL'), 30)
-            button(0)
-            self.wait_for_screen('pad-menu', self.shows('EMENU1'), 20)
-            button(0)
-            self.wait_for_screen('pad-game', self.shows_new_game, 20)
+            for label, check in (('pad-menu', self.shows('EMENU1')),
+                                 ('pad-game', self.shows_new_game)):
+                if not button_until(0, lambda: check(page.canvas()) is None):
+                    self.fail(label, check(page.canvas()))
+                page.screenshot(label)
             pad = {'ArrowUp': 12, 'ArrowDown': 13, 'ArrowLeft': 14, 'ArrowRight': 15}
 
             def stroke(moves):
-                for key, seconds in moves:
-                    button(pad[key], seconds, 0.05)
+                return self.held_stroke(moves, lambda key: press(pad[key], True),
+                                        lambda key: press(pad[key], False))
             self.capture('pad-capture', stroke, 'the gamepad\'s A starts the cover and its d-pad '
                                                 'and buttons', quick=True)
             legend = page.evaluate('document.getElementById("keys").textContent')
@@ -1419,8 +1584,7 @@ class Player:
             self.game()
             self.capture()
             self.keep_game()
-            self.page.key('Enter')
-            self.wait_for_screen('title-after-game', self.shows('TITEL'), 10)
+            self.key_to_screen('title-after-game', 'Enter', self.shows('TITEL'))
             self.menu()
             self.ending()
             self.play_again()

@@ -141,6 +141,28 @@ expect_picture() {  # LABEL REFERENCE
     reference=$2
     wait_for_screen "$1" shows_picture
 }
+# Presses KEY, then dumps until CHECK LABEL DUMP succeeds (60 s at most), as wait_for_screen. The
+# screens look at the keys held once a frame: on a busy machine a frame can outlast a press, which
+# the program then never sees. The key is pressed again, but only after 10 s without its screen.
+press_for() {  # LABEL KEY CHECK [REFERENCE]
+    local deadline=$((SECONDS + 60)) pressed
+    reference=${4:-}
+    press "$2"
+    pressed=$SECONDS
+    while :; do
+        take_dump
+        "$3" "$1" "$shot" && break
+        [ $SECONDS -lt $deadline ] || { keep_picture "failed-$1" "$shot"; fail "$1: $why"; }
+        rm -f "$shot"
+        if [ $((SECONDS - pressed)) -ge 10 ]; then
+            press "$2"
+            pressed=$SECONDS
+        fi
+        sleep 0.2
+    done
+    mv "$shot" "$1.bmp"
+    keep_picture "$1" "$1.bmp"
+}
 shows_new_game() {  # LABEL DUMP
     local off status
     off=$(differing_in "$2" ../ref/FIELD.ppm 640x458+0+22)
@@ -227,10 +249,19 @@ box_drawn() {
     off=$(differing_in box-screen.png title-screen.png "${bw}x$bh+$bx+$by")
     [ "$off" -ge $((bw * bh / 2)) ]
 }
-close_box() {
+# The box answers Return as it goes down: a Return still held once the box has gone would reach
+# the title (Wine hands the keys held to the window that gets the keyboard back, and a key held
+# while the machine is busy may repeat) and open the menu. So Return is pressed and let go at once,
+# and pressed again only after 10 s with the box still shown.
+return_to_box() {
     xdotool windowfocus "$box" 2> /dev/null
-    press Return
-    wait_for_no_box "$name" 60 || fail "Return did not close the box \"$name\""
+    xdotool key Return
+}
+close_box() {
+    local deadline=$((SECONDS + 60))
+    until return_to_box && wait_until 10 box_gone "$name"; do
+        [ $SECONDS -lt $deadline ] || fail "Return did not close the box \"$name\""
+    done
 }
 press F1
 wait_until 60 box_named "Fennel's Voyage" "Trazo - Help" || fail "F1 on the title showed no box"
@@ -248,10 +279,8 @@ done
 has_keyboard || fail "the window did not get the keyboard back after the box"
 expect_picture title-after-box TITEL
 
-press Escape
-expect_picture menu EMENU1
-press Return
-wait_for_screen game shows_new_game
+press_for menu Escape shows_picture EMENU1
+press_for game Return shows_new_game
 
 # A held cursor key draws a trail; from the top border down, left and up again the piece beside
 # the start is cut off and shows the level's picture. Each key is held until its effect shows
@@ -278,7 +307,7 @@ claimed
 before=$pixels
 captured=
 for attempt in 1 2 3; do
-    stroke_to_claim
+    stroke_to_claim || echo "# stroke $attempt: a key's effect did not show within 60 s"
     claimed
     if [ $((pixels - before)) -ge 1500 ]; then
         captured=$attempt
@@ -350,8 +379,7 @@ pid=$!
 wait_for_window || fail "the installed trazo.exe showed no window"
 has_keyboard || fail "the installed trazo.exe's window never got the keyboard"
 expect_picture installed-title TITEL
-press Escape
-expect_picture installed-german-menu MENU1
+press_for installed-german-menu Escape shows_picture MENU1
 python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
 wait_for_end "closing the window"
 [ "$code" -eq 0 ] || fail "closing the window ended the installed trazo.exe with exit code $code"
