@@ -116,7 +116,7 @@ if [ -z "${SMOKE_INSIDE_X:-}" ]; then
         COMP_WORDS=(trazo --replay = ga); COMP_CWORD=3; _trazo; echo "${COMPREPLY[*]}"
         COMP_WORDS=(trazo --record x.trz --); COMP_CWORD=3; _trazo; echo "${COMPREPLY[*]}"' \
         _ "$completion")
-    [ "$out" = $'game.trz\n--help --version --window --data' ] || fail "completion gave: $out"
+    [ "$out" = $'game.trz\n--help --version --window --data --no-best' ] || fail "completion gave: $out"
     rm -rf robot.txt verify.txt one
     cd / && rm -rf "$work"
     trap - EXIT

@@ -119,15 +119,19 @@ for attempt in 1 2 3; do
     [ "$attempt" -lt 3 ] || fail "no life lost or nothing claimed in three games: $figures"
 done
 
+# The replay keeps the recorded game's pace, so its pause comes as late as the recorded one did:
+# on a busy machine the strokes before it take longer than on an idle one.
+game_seconds=$(sed -n 's/^game time \([0-9]*\).*/\1/p' verify.txt)
 cd replayed || exit 1
 "$program" --data "$work" --replay ../game.trz > ../replay.txt 2>&1 &
 pid=$!
 wait_for_window || fail "no window for the replay"
 # The replay starts its game at once and pauses where the recorded game did: screen dumps until
-# one equals the recorded game's dump in its pause, for up to one and a half minutes.
+# one equals the recorded game's dump in its pause, until a minute and a half after the recorded
+# game's time.
 # (F11 before the window has the keyboard is lost: another is pressed after 10 s without a dump.)
 differing=none
-deadline=$((SECONDS + 90))
+deadline=$((SECONDS + ${game_seconds:-0} + 90))
 while [ $SECONDS -lt $deadline ]; do
     dumps=$(ls TZDMP*.BMP 2> /dev/null | wc -l)
     shot=$(printf 'TZDMP%03d.BMP' "$dumps")
