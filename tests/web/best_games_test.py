@@ -201,9 +201,10 @@ def phones(player, checks):
             raise Failure(f'{width} x {height}: the table does not fit the window with targets '
                           f'of 44 x 44 pixels: {table}')
         close_table(page)
-        checks.passes(f'{width} x {height}: "⋯", "Best games" opens the table inside the window, '
-                      f'its {len(table["targets"])} targets {min(t[1] for t in table["targets"]):.0f}'
-                      f' pixels wide at least')
+        least = min(min(target[1], target[2]) for target in table['targets'])
+        checks.passes(f'{width} x {height}: "⋯", "Best games" opens the table inside the '
+                      f'window, its {len(table["targets"])} targets {least:.0f} pixels each way '
+                      f'at least')
     page.send('Emulation.setTouchEmulationEnabled', {'enabled': False})
     page.send('Emulation.clearDeviceMetricsOverride')
 
@@ -213,14 +214,14 @@ def refused(player, checks):
     script = page.send('Page.addScriptToEvaluateOnNewDocument', {'source': REFUSING})
     try:
         page_ready(page, checks.url, 'refused')
-        said = page.wait_for('!document.getElementById("notice").hidden && '
-                             'document.getElementById("notice").textContent', 20)
+        said = page.wait_for('(note => !note.hidden && note.offsetWidth > 0 && note.textContent)'
+                             '(document.getElementById("cover-note"))', 20)
         if not said or 'denied' not in said or page.evaluate(STORED) is not None:
             raise Failure(f'with storage refused the page says {said!r}')
         if page.evaluate('FS.analyzePath("/best").exists'):
             raise Failure('with storage refused the program still got a folder for best games')
         table = open_table(player, '#best-button', 'best-refused')
-        if table['rows'] or not table['empty'] or not table['why'] or 'denied' not in table['why']:
+        if table['rows'] or table['empty'] or not table['why'] or 'denied' not in table['why']:
             raise Failure(f'with storage refused the table is {table}')
         close_table(page)
         start_to_title(player, checks, 'refused')

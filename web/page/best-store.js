@@ -21,7 +21,7 @@ const Store = 'games';
 
 // stored: the games in the browser's storage by name (their bytes), null without storage; why:
 // what refused it.
-page.best = { stored: null, why: '', persisted: null, saved: 0, listeners: [] };
+page.best = { stored: null, why: '', persisted: null, saved: 0, coverNote: '', listeners: [] };
 
 function storeOpened() {
   return new Promise((resolve, reject) => {
@@ -58,7 +58,9 @@ function tellOnce(text) {
     sessionStorage.setItem('trazo-best-told', text);
   } catch (e) { /* no session storage either: said every time */ }
   page.best.told = text;
-  notice(text, 15);
+  // Before the program starts, on the cover with what else it notes; later over the game.
+  if (page.state === 'loading') page.best.coverNote = text;
+  else notice(text, 15);
 }
 
 function changed() {

@@ -22,8 +22,10 @@ $('best-caption').textContent = texts.bestCaption;
 $('best-close').textContent = texts.close;
 $('best-button').textContent = texts.best;
 $('best-empty').textContent = texts.bestEmpty;
-$('best-table').tHead.rows[0].replaceChildren(...texts.bestHeads.map((head) =>
-  Object.assign(document.createElement('th'), { textContent: head })), document.createElement('th'));
+$('best-table').tHead.rows[0].replaceChildren(
+  ...texts.bestHeads.map((head) => Object.assign(document.createElement('th'),
+                                                 { textContent: head })),
+  document.createElement('th'));
 
 // A kept game by its name and its two ends, as the program reads its table: null for anything
 // that is not one.
@@ -74,7 +76,8 @@ function showTable() {
   why.textContent = page.best.why ? (page.best.stored ? texts.bestNotSaved : texts.bestRefused) +
     page.best.why : '';
   why.hidden = !why.textContent;
-  $('best-empty').hidden = games.length > 0;
+  // Without storage the reason alone: nothing is kept here.
+  $('best-empty').hidden = games.length > 0 || !page.best.stored;
   const table = $('best-table');
   table.hidden = games.length === 0;
   table.tBodies[0].replaceChildren(...games.map((game, i) => {

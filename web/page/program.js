@@ -82,8 +82,8 @@ export function coverText() {
 
 function showCoverNote() {
   const note = $('cover-note');
-  note.textContent = page.coverNote || '';
-  note.hidden = !page.coverNote;
+  note.textContent = [page.coverNote, page.best.coverNote].filter(Boolean).join('\n');
+  note.hidden = !note.textContent;
 }
 
 // The key that started the program, while it is held: it belongs to that start, never to the
