@@ -103,10 +103,17 @@ def close_table(page):
         raise Failure('Close left the table of best games open')
 
 
-def program_table(player, label):
-    """The program's own table (F3 through "Best games" while it runs): its box's text."""
+def program_table(player, label, keyboard=False):
+    """The program's own table (F3 through "Best games" while it runs, or the keyboard's F3):
+    its box's text."""
     page = player.page
-    page.click(*page.centre('#best-button'))
+    if keyboard:
+        event = {'key': 'F3', 'code': 'F3', 'windowsVirtualKeyCode': 114,
+                 'nativeVirtualKeyCode': 114}
+        page.send('Input.dispatchKeyEvent', dict(event, type='rawKeyDown'))
+        page.send('Input.dispatchKeyEvent', dict(event, type='keyUp'))
+    else:
+        page.click(*page.centre('#best-button'))
     box = page.wait_for(BOX, 20)
     if not box or 'Best games' not in box['caption']:
         raise Failure(f'{label}: "Best games" while the program runs gave no box of the '
@@ -147,12 +154,13 @@ def keep_a_game(player, checks):
     page.key('Enter')
     page.wait_for(f'!({BOX})', 10)
     grouped = f'{score:,}'
-    text = program_table(player, 'best-program-table')
-    if grouped not in text:
-        raise Failure(f'the program\'s table does not show the score {grouped}: {text!r}')
+    for keyboard in (False, True):
+        text = program_table(player, 'best-program-table', keyboard)
+        if grouped not in text:
+            raise Failure(f'the program\'s table does not show the score {grouped}: {text!r}')
     checks.passes(f'a game that scored {score} is kept: the program says so, the browser\'s '
                   f'storage holds {name} ({size} bytes), and "Best games" while the program '
-                  f'runs shows the program\'s own table with it')
+                  f'runs, as the keyboard\'s F3, shows the program\'s own table with it')
     return name, size, grouped
 
 
@@ -161,6 +169,8 @@ def reload_keeps(player, checks, name, size, grouped):
     page.send('Emulation.setDeviceMetricsOverride', {'width': 1280, 'height': 800,
                                                      'deviceScaleFactor': 1, 'mobile': False})
     page_ready(page, checks.url, 'reload')
+    if page.wait_for('trazoPage.best.persisted !== null', 10) is None:
+        raise Failure('the page did not ask the browser to keep its storage')
     table = open_table(player, '#best-button', 'best-desktop-1280x800')
     if len(table['rows']) != 1 or table['rows'][0][:2] != ['1.', grouped] or table['empty']:
         raise Failure(f'the page loaded afresh shows the table {table}, not the kept game')

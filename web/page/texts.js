@@ -65,11 +65,11 @@ export const legends = {
   keys: german
     ? [[['←', '↑', '→', '↓'], 'bewegen'], [['Enter', 'Leertaste'], 'wählen, weiter'],
        [['Esc'], 'beendet ein Spiel, im Menü: verlassen'], [['P'], 'Pause'], [['F1'], 'Hilfe'],
-       [['F2'], 'Grafik'], [['F8'], 'Musik'], [['F9'], 'Effekte'],
+       [['F2'], 'Grafik'], [['F3'], 'Bestenliste'], [['F8'], 'Musik'], [['F9'], 'Effekte'],
        [['F11'], 'Bildschirmfoto'], [['Alt+Enter'], 'Vollbild']]
     : [[['←', '↑', '→', '↓'], 'move'], [['Enter', 'Space'], 'choose, go on'],
        [['Esc'], 'ends a game; on the menu: leave'], [['P'], 'pause'], [['F1'], 'help'],
-       [['F2'], 'graphics'], [['F8'], 'music'], [['F9'], 'effects'],
+       [['F2'], 'graphics'], [['F3'], 'best games'], [['F8'], 'music'], [['F9'], 'effects'],
        [['F11'], 'screen dump'], [['Alt+Enter'], 'full screen']],
   touch: german
     ? [[['Daumen links'], 'bewegen (halten, zum Abbiegen gleiten)'], [['OK'], 'wählen, weiter'],
@@ -81,10 +81,10 @@ export const legends = {
   pad: german
     ? [[['Steuerkreuz', 'Stick'], 'bewegen'], [['A', 'Start'], 'wählen, weiter'],
        [['B', 'Back'], 'beendet ein Spiel (im Menü verlässt nur Back)'], [['Y'], 'Pause'],
-       [['F1', 'F2', 'F8', 'F9', 'F11'], 'auf der Tastatur']]
+       [['F1', 'F2', 'F3', 'F8', 'F9', 'F11'], 'auf der Tastatur']]
     : [[['d-pad', 'stick'], 'move'], [['A', 'Start'], 'choose, go on'],
        [['B', 'Back'], 'ends a game (on the menu only Back leaves)'], [['Y'], 'pause'],
-       [['F1', 'F2', 'F8', 'F9', 'F11'], 'on the keyboard']],
+       [['F1', 'F2', 'F3', 'F8', 'F9', 'F11'], 'on the keyboard']],
 };
 // Touch where the browser has no element full screen: the menu "⋯" offers none.
 legends.touchWindowed = legends.touch.map(([names, word], i) =>
