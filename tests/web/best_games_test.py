@@ -158,8 +158,9 @@ def keep_a_game(player, checks):
         text = program_table(player, 'best-program-table', keyboard)
         if grouped not in text:
             raise Failure(f'the program\'s table does not show the score {grouped}: {text!r}')
+    took = page.evaluate('trazoPage.best.saveMilliseconds')
     checks.passes(f'a game that scored {score} is kept: the program says so, the browser\'s '
-                  f'storage holds {name} ({size} bytes), and "Best games" while the program '
+                  f'storage holds {name} ({size} bytes, written in {took:.0f} ms), and "Best games" while the program '
                   f'runs, as the keyboard\'s F3, shows the program\'s own table with it')
     return name, size, grouped
 

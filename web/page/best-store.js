@@ -115,6 +115,7 @@ export function mountBest() {
 async function writeBack() {
   const { stored } = page.best;
   if (!stored || typeof FS === 'undefined') return;
+  const began = performance.now();
   let names;
   try {
     names = FS.readdir(bestFolder).filter((name) => BestName.test(name)).slice(0, MostFiles);
@@ -141,6 +142,7 @@ async function writeBack() {
     });
     page.best.stored = now;
     page.best.saved += 1;
+    page.best.saveMilliseconds = performance.now() - began;
   } catch (e) {
     // Storage cleared or full while the page ran: the game stays in this page's table only.
     page.best.why = reason(e);
