@@ -42,7 +42,8 @@ TABLE = '''(() => {
                 (target) => { const b = target.getBoundingClientRect();
                               return [target.textContent, b.width, b.height]; }),
             box: [box.left, box.top, box.right, box.bottom], width: innerWidth,
-            height: innerHeight, wide: dialog.scrollWidth > dialog.clientWidth + 1};
+            height: innerHeight, wide: dialog.scrollWidth > dialog.clientWidth + 1,
+            widths: [dialog.scrollWidth, dialog.clientWidth]};
 })()'''
 REFUSING = '''Object.defineProperty(window, 'indexedDB', {configurable: true, value: {
     open() { throw new DOMException('The user denied access to storage.', 'SecurityError'); },
@@ -199,8 +200,33 @@ def reload_keeps(player, checks, name, size, grouped):
     page.send('Emulation.clearDeviceMetricsOverride')
 
 
+# The kept game again as the second to tenth game of its second and score, straight into the
+# browser's storage: a full table.
+TEN = '''new Promise((done, failed) => {
+    const [[name, bytes]] = [...trazoPage.best.stored];
+    const opening = indexedDB.open('trazo-best', 1);
+    opening.onerror = () => failed(opening.error);
+    opening.onsuccess = () => {
+        const transaction = opening.result.transaction('games', 'readwrite');
+        for (let number = 2; number <= 10; ++number)
+            transaction.objectStore('games').put(bytes, name.replace('.trz', `-${number}.trz`));
+        transaction.oncomplete = () => { opening.result.close(); done(true); };
+        transaction.onerror = () => failed(transaction.error);
+    };
+})'''
+
+
+def language(page, accepted):
+    agent = page.evaluate('navigator.userAgent')
+    page.send('Emulation.setUserAgentOverride', {'userAgent': agent,
+                                                 'acceptLanguage': accepted})
+
+
 def phones(player, checks):
+    """The table of ten games, in German (its longer words), on phones."""
     page = player.page
+    page.evaluate(TEN)
+    language(page, 'de-DE,de')
     for width, height in ((390, 844), (320, 568), (568, 320)):
         player.emulate_phone(width, height)
         page_ready(page, checks.url, f'{width}x{height}')
@@ -208,14 +234,15 @@ def phones(player, checks):
         left, top, right, bottom = table['box']
         small = [target for target in table['targets'] if target[1] < 44 or target[2] < 44]
         if (left < 0 or top < 0 or right > table['width'] or bottom > table['height'] or
-                table['wide'] or small or len(table['rows']) != 1):
+                table['wide'] or small or len(table['rows']) != 10):
             raise Failure(f'{width} x {height}: the table does not fit the window with targets '
                           f'of 44 x 44 pixels: {table}')
         close_table(page)
         least = min(min(target[1], target[2]) for target in table['targets'])
-        checks.passes(f'{width} x {height}: "⋯", "Best games" opens the table inside the '
-                      f'window, its {len(table["targets"])} targets {least:.0f} pixels each way '
-                      f'at least')
+        checks.passes(f'{width} x {height}: "⋯", "Bestenliste" opens the table of ten games '
+                      f'inside the window, its {len(table["targets"])} targets {least:.0f} '
+                      f'pixels each way at least')
+    language(page, 'en-US,en')
     page.send('Emulation.setTouchEmulationEnabled', {'enabled': False})
     page.send('Emulation.clearDeviceMetricsOverride')
 

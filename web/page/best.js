@@ -121,7 +121,9 @@ export function openBest() {
   }
   showTable();
   dialog.showModal();
-  $('best-close').focus();
+  // The best game first in sight: Close has the focus without the table scrolled to it.
+  $('best-close').focus({ preventScroll: true });
+  dialog.scrollTop = 0;
 }
 
 $('more-best').addEventListener('pointerdown', (event) => event.preventDefault());

@@ -13,7 +13,7 @@ export const texts = german
              'Füllen'],
       missing: ' fehlt oder kam nicht an',
       best: 'Bestenliste', bestCaption: 'Trazo – Bestenliste',
-      bestHeads: ['Platz', 'Punkte', 'Level', 'Gefüllt', 'Ende'], bestWatch: 'Ansehen',
+      bestHeads: ['#', 'Punkte', 'Level', 'Gefüllt', 'Ende'], bestWatch: 'Ansehen',
       bestKeep: 'Behalten', close: 'Schließen',
       bestEmpty: 'Noch ist kein Spiel gespeichert. Jedes Spiel, das mit Punkten endet, bleibt ' +
                  'hier, solange es zu den zehn besten gehört.',
