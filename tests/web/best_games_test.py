@@ -99,6 +99,8 @@ def open_table(player, selector, label, touch=False):
 
 
 def close_table(page):
+    # Below ten games Close may lie out of sight: the player scrolls to it.
+    page.evaluate('document.getElementById("best-close").scrollIntoView({block: "nearest"})')
     page.click(*page.centre('#best-close'))
     if not page.wait_for('!document.getElementById("best").open', 10):
         raise Failure('Close left the table of best games open')
