@@ -17,6 +17,7 @@ tests/web/browser_test.py build-web/site build/tools/pack/trazo-pack
 tests/web/cover_keys_test.py build-web/site
 tests/web/worker_test.py build-web/site
 tests/web/phone_layout_test.py build-web/site
+tests/web/best_games_test.py build-web/site
 echo "== The stored games verified by the wasm build under Node.js, beside the native one"
 tests/recordings/verify-all.sh build/data build/trazo-verify build-web/game/trazo-verify.js
 

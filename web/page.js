@@ -11,6 +11,7 @@ import { page } from './page/common.js';
 import { useInput } from './page/input.js';
 import { load } from './page/program.js';
 import './page/watch.js';
+import './page/best.js';
 
 // A touch screen shows its controls from the start; any device shows them on its first touch.
 const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;

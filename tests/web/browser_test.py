@@ -1381,13 +1381,26 @@ class Player:
         # Back ends the game; OK goes on from the game over screen and gives the menu.
         # Each tap waits for its screen, and is tapped again only after 10 s without it: Back
         # until the game over screen stands still, OK until the title, OK again until the menu.
+        # A game that scored is kept among the best games: the title that comes back says so
+        # in a box, which its own OK closes.
         if not press_until(lambda: self.tap_on('#back-button', after=0), self.frozen):
             self.fail(label, 'the game goes on after Back was tapped')
         title, menu = self.shows('TITEL'), self.shows('EMENU1')
+
+        def ok():
+            box = self.page.evaluate(BOX)
+            if box and 'best' not in box['text']:
+                self.fail(label, f'after the game came a box other than the best games\' '
+                                 f'notice: {box}')
+            if box:
+                self.tap_on('#box-ok', after=0)
+                if not self.page.wait_for(f'!({BOX})', 10):
+                    self.fail(label, 'OK did not close the best games\' notice')
+            self.tap_on('#ok-button', after=0)
         for wanted in ((title, menu), (menu,)):
             if menu(self.page.canvas()) is None:
                 break
-            if not press_until(lambda: self.tap_on('#ok-button', after=0),
+            if not press_until(ok,
                                lambda: any(check(self.page.canvas()) is None
                                            for check in wanted)):
                 self.fail(label, menu(self.page.canvas()))

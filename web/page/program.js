@@ -4,6 +4,7 @@
 import { $, body, canvas, cover, folder, gamesFolder, notice, page, playAgain, watchFolder }
   from './common.js';
 import { holdWakeLock, showPaused } from './away.js';
+import { bestFileClosed, loadBest, mountBest, saveBest } from './best-store.js';
 import { showBox } from './boxes.js';
 import { offerDump } from './dumps.js';
 import { offerGame } from './keep.js';
@@ -81,8 +82,8 @@ export function coverText() {
 
 function showCoverNote() {
   const note = $('cover-note');
-  note.textContent = page.coverNote || '';
-  note.hidden = !page.coverNote;
+  note.textContent = [page.coverNote, page.best.coverNote].filter(Boolean).join('\n');
+  note.hidden = !note.textContent;
 }
 
 // The key that started the program, while it is held: it belongs to that start, never to the
@@ -125,6 +126,7 @@ function ended(status) {
   page.state = 'ended';
   body.classList.remove('running');
   showProgramWords(status);
+  saveBest();
   releaseEverything();
   holdWakeLock();
   showPaused();
@@ -205,7 +207,8 @@ export async function load() {
   showProgress();
   try {
     const names = ['trazo.wasm', ...archives];
-    const [files] = await Promise.all([Promise.all(names.map(fetchCounting)), replayAsked()]);
+    const [files] = await Promise.all([Promise.all(names.map(fetchCounting)), replayAsked(),
+                                   loadBest()]);
     names.forEach((name, i) => loaded.set(name, files[i]));
   } catch (e) {
     failed(e.message || String(e));
@@ -241,6 +244,7 @@ window.Module = {
       FS.mkdir(folder);
       FS.chdir(folder);
       prepareGameFolders();
+      mountBest();
       for (const name of archives) {
         FS.writeFile(`${folder}/${name}`, loaded.get(name));
         loaded.delete(name);
@@ -251,6 +255,7 @@ window.Module = {
         const written = stream && stream.path && (stream.flags & 3) !== 0;
         const result = close.apply(this, arguments);
         if (written) {
+          bestFileClosed(stream.path);
           offerDump(stream.path);
           offerGame(stream.path);
         }

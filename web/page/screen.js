@@ -17,7 +17,7 @@ export const fullscreenAvailable = typeof stage.requestFullscreen === 'function'
 export function showLegend(kind) {
   const entries = legends[kind === 'touch' && !fullscreenAvailable ? 'touchWindowed' : kind];
   // On a phone the footer's row is one line: the short word.
-  $('fill-text').textContent = kind === 'touch' ? texts.more[6] : texts.fill;
+  $('fill-text').textContent = kind === 'touch' ? texts.more[texts.more.length - 1] : texts.fill;
   for (const legend of [$('keys'), $('touch-keys')]) {
     legend.replaceChildren(...entries.flatMap(([names, word], i) => [
       ...names.map((name) => Object.assign(document.createElement('kbd'), { textContent: name })),

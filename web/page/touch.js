@@ -191,3 +191,10 @@ for (const button of document.querySelectorAll('button[data-key]')) {
     button.addEventListener(kind, up);
   }
 }
+
+// A key tapped for the player from elsewhere on the page ("Best games" gives the running
+// program F3), held as long as a button's tap.
+export function tapKey(key) {
+  press(key, 'page');
+  setTimeout(() => release(key, 'page'), ShortestPress);
+}

@@ -10,7 +10,7 @@ import { texts } from './texts.js';
 $('watch').textContent = $('watch-cover').textContent = $('watch-ended').textContent =
   texts.watch;
 
-async function watch(file) {
+export async function watch(file) {
   if (page.state === 'running' || page.state === 'reloading') {
     notice(texts.watchLater);
     return;
