@@ -86,16 +86,26 @@ more_kept() { [ "$(kept_games)" -gt "$before" ]; }
 
 # A game with points: a piece of the field claimed, then Esc. A monster may run into the trail
 # first; the stroke is tried again until the score shows in a kept game.
+title_again() { screenshot title-now.png && same_pictures title-now.png title.png; }
+
 play_a_game() {  # CAPTION
     before=$(kept_games)
-    start_game_from_title || fail "no game started from the title"
-    # Up until the claimed share and the score change (some 10 % of the status line), not only
-    # the trail showing through its gaps.
-    for attempt in 1 2 3; do
-        steer Down trail_grown 100 && steer Left trail_grown 200 && steer Up status_changed 4 &&
-            break
+    for game in 1 2 3; do
+        start_game_from_title || fail "no game started from the title"
+        # Up until the claimed share and the score change (some 10 % of the status line), not
+        # only the trail showing through its gaps.
+        for attempt in 1 2 3; do
+            steer Down trail_grown 100 && steer Left trail_grown 200 && steer Up status_changed 4 &&
+                break
+        done
+        # Esc ends the game, and a game with points is kept as it ends. Monsters may have spoilt
+        # every stroke: a game without points is not kept, and another is played.
+        tap Escape
+        wait_until 30 more_kept && break
+        [ "$game" -lt 3 ] || fail "no game kept after Esc in three games"
+        echo "game $game scored nothing (a monster's luck?): another one"
+        tap_until 60 Return title_again || fail "no title after a game that scored nothing"
     done
-    tap_until 30 Escape more_kept || fail "no game kept after Esc"
     # The game-over screen, then the title and its box.
     tap_until 60 Return listed_box "$1" || fail "no box '$1' on the title after the game"
 }
@@ -116,9 +126,9 @@ for language in en de; do
     "$program" > "run-$language.txt" 2>&1 &
     pid=$!
     wait_for_window || fail "no window"
+    wait_for_still_screen title.png || fail "no title"
     if [ $language = en ]; then
         # F3 before any game: the empty table.
-        wait_for_still_screen title.png || fail "no title"
         tap_until 30 F3 listed_box "$caption" || fail "F3 shows no box"
         take_box "$caption" best-empty-$language.png
     fi
