@@ -107,7 +107,7 @@ record_game() {
 }
 
 mkdir replayed
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5; do
     record_game
     "$program" --data "$data" --verify game.trz > verify.txt 2>&1 || fail "--verify exited $?"
     figures=$(head -n 1 verify.txt)
@@ -116,7 +116,7 @@ for attempt in 1 2 3; do
     # The border alone is 4464 pixels.
     [ "$lives" -lt 3 ] && [ "$claimed" -gt 6000 ] && break
     echo "game $attempt was not the one meant (a monster's luck?): $figures"
-    [ "$attempt" -lt 3 ] || fail "no life lost or nothing claimed in three games: $figures"
+    [ "$attempt" -lt 5 ] || fail "no life lost or nothing claimed in five games: $figures"
 done
 
 # The replay keeps the recorded game's pace, so its pause comes as late as the recorded one did:

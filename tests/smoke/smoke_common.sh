@@ -194,9 +194,11 @@ status_changed() {  # [PERCENT]
 # key is held a tenth of a second at a time and let go while the screen is looked at: on a busy
 # machine a look can take a second or more, while the player would move on at the game's pace.
 # A frame can outlast a tenth of a second too, and the game never sees the key: while the trail
-# does not grow, each press is held twice as long as the last (up to 0.8 s).
+# has not grown for three looks in a row, each press is held twice as long as the last (up to
+# 0.8 s). One look without growth is no sign of that: a turn takes a press or two on an idle
+# machine, and a long press there would run the player past its mark.
 steer() {  # KEY CHECK...
-    local key=$1 deadline=$((SECONDS + 60)) hold=0.1 seen now
+    local key=$1 deadline=$((SECONDS + 60)) hold=0.1 seen now still=0
     shift
     game_picture stroke.png || return 1
     trail=$(white_in_field stroke.png)
@@ -206,8 +208,11 @@ steer() {  # KEY CHECK...
         [ $SECONDS -lt $deadline ] || return 1
         now=$(white_in_field stroke.png)
         if [ "$now" -le "$seen" ]; then
-            [ "$hold" = 0.8 ] || hold=$(awk -v h="$hold" 'BEGIN { print h * 2 }')
+            still=$((still + 1))
+            [ "$still" -lt 3 ] || [ "$hold" = 0.8 ] ||
+                hold=$(awk -v h="$hold" 'BEGIN { print h * 2 }')
         else
+            still=0
             hold=0.1
         fi
         seen=$now
