@@ -144,7 +144,12 @@ int PrintBestGames() {
             verdict = "CHANGED: " + fault;
             code = std::max(code, 1);
         } else if (whole.figures.score != game.namedScore) {
-            verdict = "CHANGED: its name says " + GroupedNumber(game.namedScore, true) + " points";
+            // Formatted, not added up: a literal joined to a string is built from pieces that
+            // split its words in the program's bytes.
+            char said[96];
+            std::snprintf(said, sizeof said, "CHANGED: its name says %s points",
+                          GroupedNumber(game.namedScore, true).c_str());
+            verdict = said;
             code = std::max(code, 1);
         } else if (DataFolderMissing) {
             verdict = "not checked: no data";
