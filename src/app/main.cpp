@@ -1,11 +1,5 @@
 // The trazo program: its options read, the data folder chosen, then the platform runs the game's
 // entry point.
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +13,7 @@
 #include "archive/data_files.h"
 #include "best/best_games.h"
 #include "platform/files.h"
+#include "platform/programs.h"
 #include "platform/start_options.h"
 #include "platform/win_api.h"
 #include "screens/recorded_game.h"
@@ -40,63 +35,23 @@ int RunVerifier(const std::string& file) {
         std::fprintf(stderr, ")\n");
         return 2;
     }
-    const std::string folder = ProgramFolder();
+    const std::string checker = HelperProgram("trazo-verify");
     const std::string data = DataFolder.empty() ? "." : DataFolder;
-#ifdef _WIN32
-    // On Windows it lies beside trazo.exe.
-    if (!folder.empty()) {
-        const int code = RunProgramAndWait({folder + "\\trazo-verify.exe", "--data", data, "--", file});
+    if (!checker.empty()) {
+        const int code = RunInstead({checker, "--data", data, "--", file});
         if (code >= 0) return code;
     }
-#else
-    for (const char* relative : {"/trazo-verify", "/../lib/games/trazo/trazo-verify"}) {
-        const std::string helper = folder + relative;
-        if (folder.empty() || ::access(helper.c_str(), X_OK) != 0) continue;
-        const char* arguments[] = {helper.c_str(), "--data", data.c_str(), "--", file.c_str(),
-                                   nullptr};
-        ::execv(helper.c_str(), const_cast<char* const*>(arguments));
-    }
-#endif
     std::fprintf(stderr, "trazo: cannot run trazo-verify, the checker installed with trazo\n");
     return 2;
 }
 
-// The checker run on one file with its output left out (on Windows it shares the console): its
-// exit code (0 the game ends as recorded, 1 it does not, 2 it cannot be read), or -1 when it
-// cannot be run.
+// The checker run on one file with its output left out: its exit code (0 the game ends as
+// recorded, 1 it does not, 2 it cannot be read), or -1 when it cannot be run.
 int RunCheckerQuietly(const std::string& file) {
-    const std::string folder = ProgramFolder();
-    const std::string data = DataFolder.empty() ? "." : DataFolder;
-    if (folder.empty()) return -1;
-#ifdef _WIN32
-    return RunProgramAndWait({folder + "\\trazo-verify.exe", "--data", data, "--", file});
-#else
-    for (const char* relative : {"/trazo-verify", "/../lib/games/trazo/trazo-verify"}) {
-        const std::string helper = folder + relative;
-        if (::access(helper.c_str(), X_OK) != 0) continue;
-        std::fflush(stdout);
-        const pid_t child = ::fork();
-        if (child < 0) return -1;
-        if (child == 0) {
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                ::dup2(quiet, 1);
-                ::dup2(quiet, 2);
-            }
-            const char* arguments[] = {helper.c_str(), "--data", data.c_str(), "--", file.c_str(),
-                                       nullptr};
-            ::execv(helper.c_str(), const_cast<char* const*>(arguments));
-            ::_exit(127);
-        }
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0) {
-            if (errno != EINTR) return -1;
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1;
-        return WEXITSTATUS(status);
-    }
-    return -1;
-#endif
+    const std::string checker = HelperProgram("trazo-verify");
+    if (checker.empty()) return -1;
+    return RunQuietlyAndWait(
+        {checker, "--data", DataFolder.empty() ? "." : DataFolder, "--", file});
 }
 
 // trazo --best: the table with each game's file, each checked. Exit 0 when every game ends as
@@ -121,7 +76,8 @@ int PrintBestGames() {
     }
     if (DataFolderMissing) {
         std::fprintf(stderr, "trazo: cannot check the best games: no data (looked in");
-        for (const std::string& looked : FoldersLookedIn) std::fprintf(stderr, " %s", looked.c_str());
+        for (const std::string& looked : FoldersLookedIn)
+            std::fprintf(stderr, " %s", looked.c_str());
         std::fprintf(stderr, ")\n");
     }
     std::printf("The best games in %s:\n", folder.c_str());
@@ -215,11 +171,7 @@ int main(int argc, char** argv) {
         ReplayGame(recording, true);
     }
     if (!options.record.empty()) {
-#ifdef _WIN32
         const std::string record = PlaceForRecordings(options.record);
-#else
-        const std::string& record = options.record;
-#endif
         // Found out now, not after the game was played.
         const std::string place = RecordingPlaceFault(record);
         if (!place.empty()) {

@@ -105,8 +105,7 @@ void ShowBestGamesNotice(bool english) {
         ShowBox(BestGameFailedText(BestState.error, english), english, MB_ICONEXCLAMATION);
         return;
     }
-    ShowBox(BestGameNoticeText(BestState.rank, BestState.score, BestState.level, english),
-            english);
+    ShowBox(BestGameNoticeText(BestState.rank, BestState.score, BestState.level, english), english);
 }
 
 void ShowBestGamesBox(bool english) {
@@ -143,8 +142,9 @@ std::string BestTableText(const std::vector<BestGame>& games, bool english) {
                          "here while it is among the ten best."
                        : "Noch ist kein Spiel gespeichert.\n\nJedes Spiel, das mit Punkten endet, "
                          "bleibt hier, solange es zu den zehn besten geh\xF6rt.";
-    std::string text = english ? "The ten best games\n\n#\tScore\tLevel\tFilled\tEnded\n"
-                               : "Die zehn besten Spiele\n\nPlatz\tPunkte\tLevel\tGef\xFCllt\tEnde\n";
+    std::string text = english
+                           ? "The ten best games\n\n#\tScore\tLevel\tFilled\tEnded\n"
+                           : "Die zehn besten Spiele\n\nPlatz\tPunkte\tLevel\tGef\xFCllt\tEnde\n";
     for (size_t i = 0; i < games.size(); ++i) {
         const RecordingFigures& f = games[i].header.figures;
         text += std::to_string(i + 1) + ".\t" + GroupedNumber(f.score, english) + "\t" +
@@ -155,14 +155,15 @@ std::string BestTableText(const std::vector<BestGame>& games, bool english) {
 }
 
 std::string BestGameNoticeText(int rank, int32_t score, int32_t level, bool english) {
-    const std::string figures = GroupedNumber(score, english) + (english ? " points, level " : " Punkte, Level ") +
+    const std::string figures = GroupedNumber(score, english) +
+                                (english ? " points, level " : " Punkte, Level ") +
                                 std::to_string(level);
     if (english)
-        return (rank == 1 ? std::string("Your game is the best") :
-                            "Your game is the " + EnglishOrdinal(rank) + " best") +
+        return (rank == 1 ? std::string("Your game is the best")
+                          : "Your game is the " + EnglishOrdinal(rank) + " best") +
                ": " + figures + "\n\nF3 shows the best games.";
-    return (rank == 1 ? std::string("Ihr Spiel ist das beste") :
-                        "Ihr Spiel ist auf Platz " + std::to_string(rank) + " der Bestenliste") +
+    return (rank == 1 ? std::string("Ihr Spiel ist das beste")
+                      : "Ihr Spiel ist auf Platz " + std::to_string(rank) + " der Bestenliste") +
            ": " + figures + "\n\nF3 zeigt die besten Spiele.";
 }
 

@@ -1756,6 +1756,49 @@ def interrupted(*_):
     raise KeyboardInterrupt()
 
 
+def site_options(parser):
+    """The command line read; SITE_DIR and --screenshots are the parser's. Chromium checked, the
+    screenshots' folder made, the site's path made absolute."""
+    options = parser.parse_args()
+    if not os.access(CHROMIUM, os.X_OK):
+        parser.error(f'{CHROMIUM} is missing (apt-get install chromium)')
+    options.site = os.path.realpath(options.site)
+    if options.screenshots:
+        os.makedirs(options.screenshots, exist_ok=True)
+    return options
+
+
+class Workplace:
+    """A run's own temporary folder with Chromium's log in it, and the server and browser the run
+    starts: close() ends and removes them all, whatever the run reached. Ctrl+C and SIGTERM end
+    the run through the same clean-up as a failure."""
+
+    def __init__(self, prefix):
+        self.folder = tempfile.mkdtemp(prefix=prefix)
+        self.log = open(os.path.join(self.folder, 'chromium.txt'), 'w')
+        self.server = self.browser = None
+        signal.signal(signal.SIGTERM, interrupted)
+
+    def serve(self, folder, isolated=False):
+        self.server = start_server(folder, isolated)
+        return f'http://127.0.0.1:{self.server.server_address[1]}'
+
+    def new_browser(self, profile='profile'):
+        if self.browser:
+            self.browser.close()
+        self.browser = Browser(os.path.join(self.folder, profile), self.log)
+        return self.browser
+
+    def close(self):
+        if self.browser:
+            self.browser.close()
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(
         description='Plays the browser build in headless Chromium, or measures its frame cost.')
@@ -1772,21 +1815,13 @@ def main():
     parser.add_argument('--idle-cost', metavar='SECONDS', type=float,
                         help='with PACK_TOOL: measure the renderer\'s processor share on the '
                              'title, the menu, a game, the pause, game over and a hidden tab')
-    options = parser.parse_args()
+    options = site_options(parser)
     if bool(options.pack) == bool(options.measure):
         parser.error('give PACK_TOOL to play, or --measure FRAME_COST_JS')
-    if not os.access(CHROMIUM, os.X_OK):
-        parser.error(f'{CHROMIUM} is missing (apt-get install chromium)')
-    site = os.path.realpath(options.site)
-    if options.screenshots:
-        os.makedirs(options.screenshots, exist_ok=True)
-
-    work = tempfile.mkdtemp(prefix='trazo-browser-')
-    server = browser = None
-    log = open(os.path.join(work, 'chromium.txt'), 'w')
+    site = options.site
+    place = Workplace('trazo-browser-')
+    work = place.folder
     page = None
-    # Ctrl+C and SIGTERM end the run through the same clean-up as a failure.
-    signal.signal(signal.SIGTERM, interrupted)
     try:
         if options.measure:
             program = os.path.realpath(options.measure)
@@ -1802,7 +1837,7 @@ def main():
                 if not os.path.isfile(source):
                     raise Failure(f'{source} is missing')
                 os.symlink(os.path.realpath(source), os.path.join(served, name))
-            server = start_server(served, isolated=True)
+            url = place.serve(served, isolated=True)
         else:
             if not os.path.isfile(os.path.join(site, 'index.html')):
                 raise Failure(f'{site} holds no index.html')
@@ -1811,9 +1846,9 @@ def main():
             os.mkdir(served)
             for name in os.listdir(site):
                 os.symlink(os.path.join(site, name), os.path.join(served, name))
-            server = start_server(served)
-        url = f'http://127.0.0.1:{server.server_address[1]}'
-        browser = Browser(os.path.join(work, 'profile'), log)
+            url = place.serve(served)
+        server = place.server
+        browser = place.new_browser()
         page = Page(browser, options.screenshots)
         if options.measure:
             measure(page, url)
@@ -1841,25 +1876,19 @@ def main():
             print('--- the console, last messages:')
             for line in page.console[-30:]:
                 print(f'  {line}')
-        if server and server.missing:
-            print('--- requests the server could not answer: ' + ', '.join(server.missing))
-        log.flush()
-        with open(log.name, errors='replace') as lines:
+        if place.server and place.server.missing:
+            print('--- requests the server could not answer: ' + ', '.join(place.server.missing))
+        place.log.flush()
+        with open(place.log.name, errors='replace') as lines:
             said = lines.read().splitlines()[-15:]
-        if said and (browser is None or browser.process.poll() is not None):
+        if said and (place.browser is None or place.browser.process.poll() is not None):
             print('--- Chromium said, last lines:\n  ' + '\n  '.join(said))
         return 1
     except KeyboardInterrupt:
         print('interrupted', flush=True)
         return 130
     finally:
-        if browser:
-            browser.close()
-        if server:
-            server.shutdown()
-            server.server_close()
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
+        place.close()
 
 
 if __name__ == '__main__':

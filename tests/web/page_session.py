@@ -3,12 +3,10 @@ its own served on 127.0.0.1, headless Chromium with one tab, and everything ende
 afterwards, whatever happened. The server, the browser and the tab are browser_test.py's."""
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from browser_test import CHROMIUM, Browser, Failure, Page, start_server  # noqa: E402
+from browser_test import Failure, Page, Workplace, site_options  # noqa: E402
 
 
 class Checks:
@@ -30,21 +28,13 @@ def run(description, serve, play):
     parser = argparse.ArgumentParser(description=description.strip().splitlines()[0])
     parser.add_argument('site', metavar='SITE_DIR')
     parser.add_argument('--screenshots', metavar='DIR')
-    options = parser.parse_args()
-    if not os.access(CHROMIUM, os.X_OK):
-        parser.error(f'{CHROMIUM} is missing (apt-get install chromium)')
-    site = os.path.realpath(options.site)
-    if options.screenshots:
-        os.makedirs(options.screenshots, exist_ok=True)
-    work = tempfile.mkdtemp(prefix='trazo-page-')
-    server = browser = page = None
-    log = open(os.path.join(work, 'chromium.txt'), 'w')
+    options = site_options(parser)
+    place = Workplace('trazo-page-')
+    page = None
     try:
-        server = start_server(serve(site, work))
-        browser = Browser(os.path.join(work, 'profile'), log)
-        page = Page(browser, options.screenshots)
-        checks = Checks(page, f'http://127.0.0.1:{server.server_address[1]}', server, site,
-                        work)
+        url = place.serve(serve(options.site, place.folder))
+        page = Page(place.new_browser(), options.screenshots)
+        checks = Checks(page, url, place.server, options.site, place.folder)
         play(checks)
         print(f'PASS: {checks.passed} checks')
         return 0
@@ -55,11 +45,8 @@ def run(description, serve, play):
             for line in page.console[-20:]:
                 print(f'  {line}')
         return 1
+    except KeyboardInterrupt:
+        print('interrupted', flush=True)
+        return 130
     finally:
-        if browser:
-            browser.close()
-        if server:
-            server.shutdown()
-            server.server_close()
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
+        place.close()

@@ -20,15 +20,11 @@ told apart by the time they ended, and their row stays one line: the latest few,
 
 import argparse
 import os
-import shutil
-import signal
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from browser_test import (  # noqa: E402
-    CHROMIUM, STATE, Browser, Failure, Page, interrupted, start_server)
+from browser_test import STATE, Failure, Page, Workplace, site_options  # noqa: E402
 
 # Width, height, device pixel ratio, and the game's size there (width, height); None: any size
 # checked by the rules alone.
@@ -344,28 +340,16 @@ def main():
     parser = argparse.ArgumentParser(description='The page on emulated phones and tablets.')
     parser.add_argument('site', metavar='SITE_DIR')
     parser.add_argument('--screenshots', metavar='DIR')
-    options = parser.parse_args()
-    if not os.access(CHROMIUM, os.X_OK):
-        parser.error(f'{CHROMIUM} is missing (apt-get install chromium)')
-    site = os.path.realpath(options.site)
-    if not os.path.isfile(os.path.join(site, 'index.html')):
-        parser.error(f'{site} holds no index.html')
-    if options.screenshots:
-        os.makedirs(options.screenshots, exist_ok=True)
-    work = tempfile.mkdtemp(prefix='trazo-phone-')
-    server = start_server(site)
-    url = f'http://127.0.0.1:{server.server_address[1]}'
-    log = open(os.path.join(work, 'chromium.txt'), 'w')
-    browser = None
-    signal.signal(signal.SIGTERM, interrupted)
+    options = site_options(parser)
+    if not os.path.isfile(os.path.join(options.site, 'index.html')):
+        parser.error(f'{options.site} holds no index.html')
+    place = Workplace('trazo-phone-')
     started = time.monotonic()
     try:
+        url = place.serve(options.site)
         failures, passed = [], 0
         for fullscreen in (False, True):
-            if browser:
-                browser.close()
-            browser = Browser(os.path.join(work, f'profile-{int(fullscreen)}'), log)
-            page = Page(browser, options.screenshots)
+            page = Page(place.new_browser(f'profile-{int(fullscreen)}'), options.screenshots)
             phone = Phone(page, url, options.screenshots)
             phone.start(fullscreen)
             if not fullscreen:
@@ -395,12 +379,7 @@ def main():
         print('interrupted', flush=True)
         return 130
     finally:
-        if browser:
-            browser.close()
-        server.shutdown()
-        server.server_close()
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
+        place.close()
 
 
 if __name__ == '__main__':

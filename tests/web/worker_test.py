@@ -189,8 +189,8 @@ class Check:
                 self.passes(f'the new build\'s worker with {what} is refused; nothing of it is '
                             f'kept')
                 continue
-            page.evaluate(f'(async () => {{ const r = await navigator.serviceWorker'
-                          f'.getRegistration(); r.update().catch(() => {{}}); }})()')
+            page.evaluate('(async () => { const r = await navigator.serviceWorker'
+                          '.getRegistration(); r.update().catch(() => {}); })()')
             want = {name: sha256(os.path.join(second, name))
                     for name in ('trazo.js', 'trazo.wasm', 'index.html', 'page.js', 'page.css')}
             # Every file of the site but the worker's own script, once the cache is filled.

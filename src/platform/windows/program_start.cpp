@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
+#include "platform/programs.h"
 #include "platform/windows/win32_system.h"
 
 StartWindowsProgram::StartWindowsProgram(int& argc, char**& argv) {
@@ -14,7 +16,15 @@ StartWindowsProgram::StartWindowsProgram(int& argc, char**& argv) {
     argv = pointers_.data();
 }
 
-int RunProgramAndWait(const std::vector<std::string>& arguments) {
+std::string HelperProgram(const std::string& name) {
+    // Found, or not, when it is started.
+    const std::string folder = ProgramFolder();
+    return folder.empty() ? std::string() : folder + "\\" + name + ".exe";
+}
+
+int RunInstead(const std::vector<std::string>& arguments) { return win32::RunAndWait(arguments); }
+
+int RunQuietlyAndWait(const std::vector<std::string>& arguments) {
     return win32::RunAndWait(arguments);
 }
 

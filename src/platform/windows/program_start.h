@@ -19,10 +19,3 @@ private:
     std::vector<std::string> arguments_;
     std::vector<char*> pointers_;
 };
-// Runs a program (arguments[0]) with the others as its arguments, waits for it and gives its exit
-// code; -1 when it cannot be started.
-int RunProgramAndWait(const std::vector<std::string>& arguments);
-// Where a recording given as path is written: as given, unless it is a relative path and the
-// current folder takes no new files (a program started in its folder under Program Files); then
-// below the user's Documents folder, which it says on the standard error.
-std::string PlaceForRecordings(const std::string& path);
