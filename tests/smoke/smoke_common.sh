@@ -222,10 +222,34 @@ steer() {  # KEY CHECK...
     done
 }
 
+# Moves the player with KEY held down until CHECK... succeeds (for up to 60 s); false if it never
+# did. For a leg whose end need not be exact: the player runs on past its mark for as long as a look
+# takes, but the trail stands open only as long as the game takes to draw it. Let go between looks
+# (steer), a trail on a busy machine stands open for many seconds of slow looks while the monsters
+# go on moving, and a stroke of three legs rarely comes home.
+run_to() {  # KEY CHECK...
+    local key=$1 deadline=$((SECONDS + 60))
+    shift
+    game_picture stroke.png || return 1
+    trail=$(white_in_field stroke.png)
+    status_line_of stroke.png status-before.png
+    xdotool keydown "$key"
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || break
+        sleep 0.05
+    done
+    xdotool keyup "$key"
+    [ $SECONDS -lt $deadline ]
+}
+
 # From the border down, left and up again until the status line changes: a piece of the field cut
-# off (or, if a monster ran into the trail first, a life lost).
-stroke_to_claim() {
-    steer Down trail_grown 100 && steer Left trail_grown 200 && steer Up status_changed 1
+# off (or, if a monster ran into the trail first, a life lost). DOWN and LEFT are how many white
+# pixels of the window each leg grows the trail by at least (100 and 200 unless given): in a window
+# that scales the game up, a leg of the same length shows more of them. The status line covers the
+# field's top, so the piece is only seen below it.
+stroke_to_claim() {  # [DOWN LEFT]
+    run_to Down trail_grown "${1:-100}" && run_to Left trail_grown "${2:-200}" &&
+        run_to Up status_changed 1
 }
 
 # From the border a trail that runs into itself: down, a little right, a little up (not back to the

@@ -286,7 +286,11 @@ press_for game Return shows_new_game
 # the start is cut off and shows the level's picture. Each key is held until its effect shows
 # (stroke_to_claim): under Wine on a busy machine the game runs far fewer frames a second. A
 # monster may hit the trail first: then the stroke is tried again. Claimed ground is what differs
-# from a new field in each of three dumps.
+# from a new field in each of three dumps. The screen shows the game 1.6 times as large each way,
+# so a leg of the trail is some 2.5 times as many white pixels as in the game's own 640 x 480: the
+# first leg is asked to go deep enough that most of the piece lies below the status line (100 white
+# pixels down ended 17 game pixels below it, too little to tell when the player hardly runs on
+# past its mark).
 # Sets $pixels to the claimed ground's pixels and $last to the last dump's name.
 claimed() {
     local masks=()
@@ -307,8 +311,9 @@ claimed
 before=$pixels
 captured=
 for attempt in 1 2 3; do
-    stroke_to_claim || echo "# stroke $attempt: a key's effect did not show within 60 s"
+    stroke_to_claim 160 200 || echo "# stroke $attempt: a key's effect did not show within 60 s"
     claimed
+    keep_picture "stroke-$attempt" "$last"
     if [ $((pixels - before)) -ge 1500 ]; then
         captured=$attempt
         break
