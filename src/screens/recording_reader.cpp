@@ -42,9 +42,11 @@ void recording_session::ApplyDueChanges() {
 }
 
 // A game cut short by the program's end stopped between two turns of the main loop, after its last
-// answer: its figures are taken as the next turn begins.
+// answer: its figures are taken as the next turn begins. Left by the player after that answer (Esc
+// as it was given), the replay has still played all of the game: past its end it is left the same
+// way whether or not the player asked.
 void recording_session::SeeLastAnswer() {
-    if (!S.atEnd || S.lastAnswerSeen || S.leaving) return;
+    if (!S.atEnd || S.lastAnswerSeen) return;
     S.atLastAnswer = CurrentFigures();
     S.lastAnswerSeen = true;
 }

@@ -184,8 +184,8 @@ TEST_F(RecordedGameTest, EscLeavesAReplayFromItsPauses) {
 
 // A replay watched on screen says how it ended beside its recording, on the standard output (the
 // browser's page shows it): as recorded (a game cut short in its pause, and one cut short between
-// two game frames), differently (a recording whose score was changed), or left by the player
-// before its end.
+// two game frames, also when the player leaves as its last answer has been given), differently (a
+// recording whose score was changed), or left by the player before its end.
 TEST_F(RecordedGameTest, AWatchedReplaySaysHowItEnded) {
     RecordGamePausedAtItsEnd("paused.trz");
     RecordGamesTo("short.trz");
@@ -197,28 +197,36 @@ TEST_F(RecordedGameTest, AWatchedReplaySaysHowItEnded) {
     RecordGamesTo("");
     const Recording recordings[] = {Read("paused.trz"), Read("short.trz")};
     const SilentSeat seat = TakeSilentSeat();
+    enum Leave { Watched, LeftEarly, LeftAtEnd };
     const struct {
         int recording;
         int scoreChange;
         uint64_t hashChange;
-        bool leave;
+        Leave leave;
         const char* said;
     } cases[] = {
-        {0, 0, 0, false, "trazo: the replay ended as recorded: level 1, score "},
-        {1, 0, 0, false, "trazo: the replay ended as recorded: level 1, score "},
-        {0, 5, 0, false, "trazo: the replay ended differently from its recording: level 1"},
-        {1, 0, 0, true, "trazo: the replay was left before its end, at level 1"},
+        {0, 0, 0, Watched, "trazo: the replay ended as recorded: level 1, score "},
+        {1, 0, 0, Watched, "trazo: the replay ended as recorded: level 1, score "},
+        {0, 5, 0, Watched, "trazo: the replay ended differently from its recording: level 1"},
+        {1, 0, 0, LeftEarly, "trazo: the replay was left before its end, at level 1"},
+        // Esc as the last answer has been given, before the turn that takes the figures.
+        {0, 0, 0, LeftAtEnd, "trazo: the replay ended as recorded: level 1, score "},
+        {1, 0, 0, LeftAtEnd, "trazo: the replay ended as recorded: level 1, score "},
         // Only the playfield differs: the figures are the same, the pixels are not.
-        {1, 0, 1, false, "trazo: the replay ended differently from its recording: level 1"}};
+        {1, 0, 1, Watched, "trazo: the replay ended differently from its recording: level 1"}};
     for (const auto& c : cases) {
         Recording watched = recordings[c.recording];
         watched.figures.score += c.scoreChange;
         watched.figures.fieldHash ^= c.hashChange;
         ReplayGame(watched, true);
         ::testing::internal::CaptureStdout();
+        bool left = false;
         EXPECT_TRUE(ReplayReachesTheTitle(1000, [&](int turn) {
-            if (c.leave && turn == 30) LeaveReplay();
+            if (left) return;
+            left = (c.leave == LeftEarly && turn == 30) || (c.leave == LeftAtEnd && ReplayAtEnd());
+            if (left) LeaveReplay();
         }));
+        EXPECT_EQ(left, c.leave != Watched);
         const std::string said = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.recording << ": " << said;
         EXPECT_EQ(said.find("another playfield") != std::string::npos, c.hashChange != 0) << said;
