@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -85,13 +84,10 @@ int PrintBestGames() {
     for (size_t i = 0; i < games.size(); ++i) {
         const BestGame& game = games[i];
         const RecordingFigures& f = game.header.figures;
-        char ended[32] = "?";
-        const std::time_t when = static_cast<std::time_t>(game.endedAt);
-        if (const std::tm* local = std::localtime(&when))
-            std::strftime(ended, sizeof ended, "%Y-%m-%d %H:%M", local);
         std::printf("%2zu. %10s points  level %-3d %3d %%  %s  %s\n", i + 1,
                     GroupedNumber(f.score, true).c_str(), static_cast<int>(f.level),
-                    ClaimedShare(f.claimedPixels), ended, game.path.c_str());
+                    ClaimedShare(f.claimedPixels), BestGameEndedText(game.endedAt, true).c_str(),
+                    game.path.c_str());
         // Read whole: a checksum that fails, or a score other than its name's, is a changed file.
         Recording whole;
         std::string fault;

@@ -38,16 +38,6 @@ std::string EnglishOrdinal(int n) {
     return std::to_string(n) + suffix;
 }
 
-// The day and time the game ended, in the player's own time zone.
-std::string EndedText(int64_t endedAt, bool english) {
-    const std::time_t when = static_cast<std::time_t>(endedAt);
-    const std::tm* local = std::localtime(&when);
-    if (local == nullptr) return "?";
-    char text[32];
-    std::strftime(text, sizeof text, english ? "%Y-%m-%d %H:%M" : "%d.%m.%Y %H:%M", local);
-    return text;
-}
-
 void ShowBox(const std::string& text, bool english, UINT icon = MB_ICONQUESTION) {
     if (DisplayObject) DisplayObject->FlipToGDISurface();
     ShowCursor(1);
@@ -132,6 +122,15 @@ int ClaimedShare(int32_t claimedPixels) {
     return static_cast<int>(int64_t{claimedPixels} * 100 / field);
 }
 
+std::string BestGameEndedText(int64_t endedAt, bool english) {
+    const std::time_t when = static_cast<std::time_t>(endedAt);
+    const std::tm* local = std::localtime(&when);
+    if (local == nullptr) return "?";
+    char text[32];
+    std::strftime(text, sizeof text, english ? "%Y-%m-%d %H:%M" : "%d.%m.%Y %H:%M", local);
+    return text;
+}
+
 std::string BestTableCaption(bool english) {
     return english ? "Trazo - Best games" : "Trazo - Bestenliste";
 }
@@ -149,7 +148,7 @@ std::string BestTableText(const std::vector<BestGame>& games, bool english) {
         const RecordingFigures& f = games[i].header.figures;
         text += std::to_string(i + 1) + ".\t" + GroupedNumber(f.score, english) + "\t" +
                 std::to_string(f.level) + "\t" + std::to_string(ClaimedShare(f.claimedPixels)) +
-                " %\t" + EndedText(games[i].endedAt, english) + "\n";
+                " %\t" + BestGameEndedText(games[i].endedAt, english) + "\n";
     }
     return text;
 }

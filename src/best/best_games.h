@@ -40,3 +40,6 @@ std::string BestGameFailedText(int error, bool english);
 std::string GroupedNumber(int64_t value, bool english);
 // Whole per cent of the playfield a count of claimed pixels is, as the game counts it.
 int ClaimedShare(int32_t claimedPixels);
+// The day and time a game ended, in the player's own time zone: "2026-12-14 02:30" in English,
+// "14.12.2026 02:30" in German; "?" when the system cannot tell.
+std::string BestGameEndedText(int64_t endedAt, bool english);
